@@ -1,0 +1,140 @@
+#pragma once
+
+#include <memory>
+
+#include <QWidget>
+
+#include "ColumnPool.h"
+#include "ExplorerState.h"
+#include "Palette.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextBrowser;
+class QTextEdit;
+class QFrame;
+class DisplayService;
+class Gauge;
+class PageControl;
+class PaintBox;
+class PictureSurface;
+class RadioGroup;
+class SavePictureDialog;
+class StatusLine;
+class TabSheet;
+class TResol;
+
+// The one main window: the explorer page, the theory page and the About page.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    // Builds the window and its controls from the window description. The creation
+    // handler is not run here: Create() assigns Form1 first, as the layout needs it.
+    explicit TForm1(DisplayService& display, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Creates the window, assigns Form1 and runs FormCreate.
+    static TForm1* Create(DisplayService& display);
+
+    DisplayService& Display() { return display_; }
+    kestrane::ExplorerState& State() { return state_; }
+
+    // Page frame.
+    PageControl* PageControl1 = nullptr;
+    TabSheet* TabSheet1 = nullptr;
+    TabSheet* TabSheet2 = nullptr;
+    TabSheet* TabSheet3 = nullptr;
+
+    // Page 1.
+    PictureSurface* Image1 = nullptr;
+    PictureSurface* Image2 = nullptr;
+    PaintBox* PaintBox1 = nullptr;
+    QFrame* Bevel1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QFrame* Bevel3 = nullptr;
+    Gauge* Gauge1 = nullptr;
+    QLabel* Label1 = nullptr;
+    StatusLine* StatusBar1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    RadioGroup* RadioGroup1 = nullptr;
+    RadioGroup* RadioGroup2 = nullptr;
+    RadioGroup* RadioGroup3 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QPushButton* draw = nullptr;
+    SavePictureDialog* SavePictureDialog1 = nullptr;
+
+    // Pages 2 and 3.
+    QTextBrowser* Theory = nullptr;
+    QTextEdit* RichEdit1 = nullptr;
+
+    // The display-mode catalogue, created as the last step of FormCreate.
+    std::unique_ptr<TResol> Resol;
+
+    // Creation and close.
+    void FormCreate();
+    void FormClose();
+
+    // Renderers and palette.
+    void ManFill();
+    void JullFill();
+    kestrane::Color SetColor(int count);
+
+    // Mouse over the pictures and the sketch.
+    void Image1MouseMove(int X, int Y);
+    void Image1MouseDown(int X, int Y);
+    void Image2MouseMove(int X, int Y);
+    void Image2MouseDown(int X, int Y);
+    void PaintBox1MouseMove();
+
+    // Status-line hints.
+    void Button3MouseMove();
+    void Edit1MouseMove(QObject* Sender);
+    void TabSheet1MouseMove();
+
+    // Zoom, colours, reset.
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void RadioGroup1Click();
+    void RadioGroup2Click();
+
+    // Typed C.
+    void Edit1KeyPress(QChar& Key);
+    void Edit1Change();
+    void drawClick();
+
+    // Saving pictures.
+    void Button4Click(QObject* Sender);
+
+    // Resolution panel.
+    void Button6Click();
+    void RadioGroup3Click();
+    void Button7Click();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void ConnectHandlers();
+    // Colours one finished column of a picture and advances the gauge.
+    void PaintColumn(PictureSurface* picture, int x, int height, const int* counts);
+
+    DisplayService& display_;
+    kestrane::ExplorerState state_;
+    kestrane::ColumnPool pool_;
+    bool closed_ = false;
+};
+
+// The program-wide reference to the one main window.
+inline TForm1* Form1 = nullptr;

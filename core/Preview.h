@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "ComplexPoint.h"
+#include "Palette.h"
+
+namespace kestrane {
+
+// Iteration limit of the sketch: 24 iterates tested, 25 meaning "did not escape".
+inline constexpr int kPreviewNoEscape = 25;
+
+// Escape count of one sketch pixel: 1 + the index of the first of z0..z23 with
+// |z|^2 >= 100, or 25.
+int PreviewCount(Extended zre, Extended zim, double pre, double pim);
+
+// Draws the black-and-silver sketch of the Julia set for the stored point p into an
+// H x H box, pixel (x, y) at pixels[y * stride + x]. The sketch window is fixed:
+// real -1.6 .. 1.6 left to right, imaginary -1.5 .. 1.5 top to bottom. A pixel is black
+// when its orbit stays bounded, or from row 2 on when its count differs from the pixel
+// directly above it; that is what draws the contour arcs.
+void PreviewSketch(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride);
+
+// The readout written on the Mandelbrot picture: "C=" real, then the sign of the shown
+// imaginary part (the negative of the stored one) before "i" and the magnitude, each
+// rounded to three decimals.
+std::string ReadoutText(ComplexPoint p, const std::string& separator);
+
+}  // namespace kestrane

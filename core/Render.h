@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ComplexPoint.h"
+#include "ViewWindow.h"
+
+namespace kestrane {
+
+// The points of the last Mandelbrot render, indexed [column][row]: W + 1 columns of H + 1.
+class PointGrid {
+public:
+    void Allocate(int columns, int rows);
+    void Release();
+    bool Empty() const { return columns_ == 0; }
+    int Columns() const { return columns_; }
+    int Rows() const { return rows_; }
+    bool Contains(int x, int y) const { return x >= 0 && y >= 0 && x < columns_ && y < rows_; }
+    ComplexPoint& At(int x, int y) { return points_[static_cast<std::size_t>(x) * rows_ + y]; }
+    const ComplexPoint& At(int x, int y) const { return points_[static_cast<std::size_t>(x) * rows_ + y]; }
+    ComplexPoint* Column(int x) { return &points_[static_cast<std::size_t>(x) * rows_]; }
+
+private:
+    std::vector<ComplexPoint> points_;
+    int columns_ = 0;
+    int rows_ = 0;
+};
+
+// One column of a Mandelbrot picture: the H + 1 rows of column x of a W x H picture.
+// Writes the escape count of every row into counts[0..H] and the point into points[0..H].
+void MandelColumn(const ViewWindow& w, int W, int H, int x, int limit, int* counts,
+                  ComplexPoint* points);
+
+// One column of a Julia picture of divisor H for the constant (cre, cim).
+void JuliaColumn(const ViewWindow& w, int H, int x, double cre, double cim, int limit,
+                 int* counts);
+
+}  // namespace kestrane

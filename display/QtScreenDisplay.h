@@ -1,0 +1,12 @@
+#pragma once
+
+#include "DisplayService.h"
+
+// Sessions where the display cannot be switched (Wayland, offscreen): the size is the
+// primary screen's as Qt reports it, and no mode is possible.
+class QtScreenDisplay : public DisplayService {
+public:
+    QSize ScreenSize() override;
+    bool TestMode(int width, int height) override;
+    int SetMode(int width, int height) override;
+};
