@@ -36,4 +36,12 @@ void MandelColumn(const ViewWindow& w, int W, int H, int x, int limit, int* coun
 void JuliaColumn(const ViewWindow& w, int H, int x, double cre, double cim, int limit,
                  int* counts);
 
+// The same two columns computed with the plain escape loop, one step at a time to the
+// limit. They give the same counts and points as the two above; tests and benchmarks
+// measure the others against them.
+void MandelColumnReference(const ViewWindow& w, int W, int H, int x, int limit, int* counts,
+                           ComplexPoint* points);
+void JuliaColumnReference(const ViewWindow& w, int H, int x, double cre, double cim, int limit,
+                          int* counts);
+
 }  // namespace kestrane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Escape.h"
+#include "Extended.h"
+
+namespace kestrane {
+
+// The escape count of EscapeCount, the same for every input, but an orbit that falls back
+// onto a state it already had is stopped at once instead of being run to the limit.
+//
+// Why the shortcut is exact. One step maps the state (z.re, z.im) to the next one through a
+// fixed sequence of rounded operations with the constant; nothing else enters. The number
+// that each operation yields depends only on the numbers it is given (a signed zero behaves
+// as zero here: it can only change the sign of a zero result, never a non-zero value, and
+// neither |z|^2 nor the bound test sees that sign). So when the state after step n compares
+// equal (==, no tolerance) to the state after an earlier step k, the states from then on
+// repeat those of steps k .. n - 1 forever, as numbers. Each of those was tested before its
+// step and lay below the bound, or the loop would have stopped there; so no later test can
+// reach the bound either, the plain loop would run on to the limit, and its count is 0.
+// The test runs only after the limit and the bound have been checked for step n, so a pixel
+// whose bound or limit falls on that very step still gets what the plain loop gives.
+// A NaN state never compares equal and just runs to the limit, as in the plain loop.
+//
+// The earlier state is found with Brent's scheme: one saved state, compared after every
+// step and replaced by the current one at steps 1, 2, 4, 8, ... Once the orbit has entered
+// its cycle and the gap since the last replacement reaches the cycle's length, the next
+// comparison hits, so an interior orbit stops within about twice the steps it needs to
+// settle onto its cycle, usually long before the limit of a high colour count.
+//
+// The arithmetic of a step is written exactly as in EscapeCount; the build forbids
+// contraction and value-changing optimisations, so the two loops compute the same numbers.
+inline int EscapeCountFast(Extended zre, Extended zim, Extended cre, Extended cim, int limit)
+{
+    Extended savedRe = zre;
+    Extended savedIm = zim;
+    int n = 0;
+    int nextSave = 1;
+    for (;;) {
+        const Extended m = zre * zre + zim * zim;
+        const Extended re = (zre * zre - zim * zim) + cre;
+        zim = (zre * 2) * zim + cim;
+        zre = re;
+        ++n;
+        if (n == limit)
+            return 0;
+        if (m >= kEscapeBound)
+            return n;
+        if (zre == savedRe && zim == savedIm)
+            return 0;
+        if (n == nextSave) {
+            savedRe = zre;
+            savedIm = zim;
+            nextSave *= 2;
+        }
+    }
+}
+
+}  // namespace kestrane

@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <vector>
+
+#include "ColumnPool.h"
+#include "Escape.h"
+#include "FastEscape.h"
+#include "Palette.h"
+#include "Render.h"
+#include "ViewWindow.h"
+
+// The fast renderer (cycle shortcut, columns on several threads) must give the pictures of
+// the plain loop run column after column on one thread: the same count for every point, the
+// same pixel in every colour order and the same grid doubles, bit for bit.
+
+namespace kestrane {
+namespace {
+
+constexpr int kColorCounts[] = {32, 64, 128, 512, 1024};
+
+ViewWindow Zoomed(ViewWindow w, std::initializer_list<int> cells, const ViewWindow& defaults)
+{
+    for (const int cell : cells)
+        ApplyZoomCell(w, static_cast<std::uint8_t>(cell), defaults);
+    return w;
+}
+
+ViewWindow ZoomedRepeatedly(ViewWindow w, int cell, int times, const ViewWindow& defaults)
+{
+    for (int i = 0; i < times; ++i)
+        ApplyZoomCell(w, static_cast<std::uint8_t>(cell), defaults);
+    return w;
+}
+
+// More threads than this machine has cores, so that columns finish out of order.
+ColumnPool& Pool()
+{
+    static ColumnPool pool(3);
+    return pool;
+}
+
+struct Orbit {
+    const char* name;
+    Extended zre, zim;
+    double cre, cim;
+};
+
+// Orbits that settle on a cycle early, late or never, and ones that escape, at every limit
+// around the steps where the saved state is replaced.
+TEST(FastEscape, SameCountAsThePlainLoop)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Orbit orbits[] = {
+        {"c = 0: z stays 0", 0, 0, 0, 0},
+        {"c = -2: lands on the fixed point 2", 0, 0, -2, 0},
+        {"c = -1: cycle of 2 from the start", 0, 0, -1, 0},
+        {"c = i: enters a cycle of 2 after one step", 0, 0, 0, 1},
+        {"c = 0.25: creeps towards 1/2", 0, 0, 0.25, 0},
+        {"c = -0.75: creeps towards a cycle of 2", 0, 0, -0.75, 0},
+        {"c = -0.1226 + 0.7449i: cycle of 3", 0, 0, -0.1226, 0.7449},
+        {"c = -0.75 + 0.1i: escapes at 37", 0, 0, -0.75, 0.1},
+        {"c = 0.2607: escapes at 32", 0, 0, 0.2607, 0},
+        {"c = 1: escapes at 6", 0, 0, 1, 0},
+        {"c = -2.25 - 1.5001i: escapes at 5", 0, 0, -2.25, -1.5001},
+        {"C = 0 from 0.5: through the subnormals to 0", 0.5L, 0, 0, 0},
+        {"C = 0 from -1: fixed point 1", -1, 0, 0, 0},
+        {"C = 0 from 1.001: escapes at 14", 1.001L, 0, 0, 0},
+        {"C = 0 from -0 - 0i: zeros of either sign", -0.0L, -0.0L, 0, -0.0},
+        {"start already beyond the bound", 100, 0, 0, 0},
+        {"huge C typed by hand", 0, 0, 1e308, -1e308},
+        {"NaN constant never repeats", 0, 0, nan, 0},
+    };
+    std::vector<int> limits;
+    for (int limit = 1; limit <= 70; ++limit)
+        limits.push_back(limit);
+    for (const int limit : {127, 128, 129, 255, 256, 257, 511, 512, 513, 1023, 1024, 1025})
+        limits.push_back(limit);
+
+    for (const Orbit& o : orbits) {
+        for (const int limit : limits) {
+            ASSERT_EQ(EscapeCountFast(o.zre, o.zim, o.cre, o.cim, limit),
+                      EscapeCount(o.zre, o.zim, o.cre, o.cim, limit))
+                << o.name << ", limit " << limit;
+        }
+    }
+}
+
+struct Picture {
+    std::vector<int> counts;            // [column][row], (columns) x (rows + 1)
+    std::vector<ComplexPoint> points;   // Mandelbrot only
+};
+
+// Visible pixels, row by row, as the palette colours them.
+std::vector<Color> Pixels(const Picture& p, int width, int height, int rows, int limit, int order)
+{
+    std::vector<Color> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int n = p.counts[static_cast<std::size_t>(x) * rows + y];
+            pixels.push_back(n == 0 ? kBlack : PaletteColor(n, limit, order));
+        }
+    }
+    return pixels;
+}
+
+// Reports the first point where two count buffers differ.
+testing::AssertionResult SameCounts(const std::vector<int>& fast, const std::vector<int>& plain,
+                                    int rows)
+{
+    if (fast.size() == plain.size()
+        && std::memcmp(fast.data(), plain.data(), fast.size() * sizeof(int)) == 0)
+        return testing::AssertionSuccess();
+    for (std::size_t i = 0; i < std::min(fast.size(), plain.size()); ++i) {
+        if (fast[i] != plain[i]) {
+            return testing::AssertionFailure() << "column " << i / rows << " row " << i % rows
+                                               << ": fast " << fast[i] << ", plain " << plain[i];
+        }
+    }
+    return testing::AssertionFailure() << "sizes " << fast.size() << " and " << plain.size();
+}
+
+void ExpectSamePixels(const Picture& fast, const Picture& plain, int width, int height, int rows,
+                      int limit)
+{
+    for (int order = 0; order < 4; ++order) {
+        EXPECT_TRUE(Pixels(fast, width, height, rows, limit, order)
+                    == Pixels(plain, width, height, rows, limit, order))
+            << "colour order " << order;
+    }
+}
+
+struct MandelView {
+    const char* name;
+    ViewWindow window;
+    int W, H;
+};
+
+TEST(FastRender, MandelbrotPicturesMatchThePlainLoop)
+{
+    const ViewWindow d = kMandelDefaultWindow;
+    const MandelView views[] = {
+        {"default", d, 96, 96},
+        {"default, odd and not square", d, 45, 31},
+        {"1-pixel picture", d, 1, 1},
+        {"centre ninth twice", Zoomed(d, {5, 5}, d), 64, 64},
+        {"seahorse valley", Zoomed(d, {5, 5, 2, 5, 8}, d), 64, 64},
+        {"elephant valley", Zoomed(d, {6, 5, 5, 6, 4}, d), 63, 63},
+        {"small copy on the real axis", Zoomed(d, {4, 5, 5, 4, 6}, d), 64, 64},
+        {"the neck at -0.75, 25 steps deep", ZoomedRepeatedly(d, 5, 25, d), 32, 32},
+        {"zoomed until the window is one point", ZoomedRepeatedly(d, 5, 40, d), 5, 5},
+    };
+    for (const MandelView& v : views) {
+        const int rows = v.H + 1;
+        const std::size_t size = static_cast<std::size_t>(v.W + 1) * rows;
+        for (const int limit : kColorCounts) {
+            SCOPED_TRACE(testing::Message() << v.name << ", " << limit << " colours");
+            Picture fast{std::vector<int>(size, -1), std::vector<ComplexPoint>(size, {-1, -1})};
+            Pool().Run(
+                v.W + 1,
+                [&](int x) {
+                    MandelColumn(v.window, v.W, v.H, x, limit, &fast.counts[x * rows],
+                                 &fast.points[x * rows]);
+                },
+                [](int) {});
+            Picture plain{std::vector<int>(size, -2), std::vector<ComplexPoint>(size, {-2, -2})};
+            for (int x = 0; x <= v.W; ++x) {
+                MandelColumnReference(v.window, v.W, v.H, x, limit, &plain.counts[x * rows],
+                                      &plain.points[x * rows]);
+            }
+            ASSERT_TRUE(SameCounts(fast.counts, plain.counts, rows));
+            EXPECT_EQ(std::memcmp(fast.points.data(), plain.points.data(),
+                                  size * sizeof(ComplexPoint)),
+                      0);
+            ExpectSamePixels(fast, plain, v.W, v.H, rows, limit);
+        }
+    }
+}
+
+struct JuliaView {
+    const char* name;
+    ViewWindow window;
+    int H;
+    double cre, cim;  // stored imaginary part
+};
+
+TEST(FastRender, JuliaPicturesMatchThePlainLoop)
+{
+    const ViewWindow d = kJuliaDefaultWindow;
+    const JuliaView views[] = {
+        {"C = 0, the start picture", d, 64, 0, 0},
+        {"C = -0.75 + 0.1i, outside the set", d, 64, -0.75, 0.1},
+        {"C = -1, inside, cycle of 2", d, 64, -1, 0},
+        {"C = -0.1226 + 0.7449i, inside, cycle of 3", d, 64, -0.1226, 0.7449},
+        {"C = -0.75, on the boundary", d, 48, -0.75, 0},
+        {"C = 0.3, outside", d, 48, 0.3, 0},
+        {"C = -0.75 + 0.1i, centre ninth", Zoomed(d, {5}, d), 48, -0.75, 0.1},
+        {"C = -1, zoomed twice off centre", Zoomed(d, {9, 1}, d), 48, -1, 0},
+        {"odd size", d, 37, -0.8, 0.156},
+        {"1-pixel picture", d, 1, -1, 0},
+    };
+    for (const JuliaView& v : views) {
+        const int rows = v.H + 1;
+        const std::size_t size = static_cast<std::size_t>(rows) * rows;
+        for (const int limit : kColorCounts) {
+            SCOPED_TRACE(testing::Message() << v.name << ", " << limit << " colours");
+            Picture fast{std::vector<int>(size, -1), {}};
+            Pool().Run(
+                v.H + 1,
+                [&](int x) {
+                    JuliaColumn(v.window, v.H, x, v.cre, v.cim, limit, &fast.counts[x * rows]);
+                },
+                [](int) {});
+            Picture plain{std::vector<int>(size, -2), {}};
+            for (int x = 0; x <= v.H; ++x)
+                JuliaColumnReference(v.window, v.H, x, v.cre, v.cim, limit, &plain.counts[x * rows]);
+            ASSERT_TRUE(SameCounts(fast.counts, plain.counts, rows));
+            ExpectSamePixels(fast, plain, v.H, v.H, rows, limit);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrane
