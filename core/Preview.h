@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ComplexPoint.h"
+#include "Extended.h"
 #include "Palette.h"
 
 namespace kestrane {

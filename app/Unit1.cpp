@@ -1,0 +1,640 @@
+#include "Unit1.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QUrl>
+
+#include "ErrorHandler.h"
+#include "Gauge.h"
+#include "Geometry.h"
+#include "Init.h"
+#include "KeyPressFilter.h"
+#include "MouseMoveHook.h"
+#include "NumberFormat.h"
+#include "PageControl.h"
+#include "PaintBox.h"
+#include "PictureSurface.h"
+#include "Preview.h"
+#include "RadioGroup.h"
+#include "Resolution.h"
+#include "RtfReader.h"
+#include "SavePictureDialog.h"
+#include "StatusLine.h"
+#include "Unit1Resource.h"
+
+using namespace kestrane;
+
+namespace {
+
+const char* const kHintProperty = "hint";
+
+const QString kPickSquare = QStringLiteral("Левой кнопкой мыши выберите нужный квадрат");
+const QString kClickSquare = QStringLiteral("Щелкните в нужном квадрате для его увеличения");
+const QString kClickForJulia = QStringLiteral("Щелкните для постпоения множества Жюлиа с данным С");
+const QString kSketchHint = QStringLiteral("Примерный вид множества Жюлиа");
+const QString kJuliaHint = QStringLiteral("Множество Жюлиа");
+
+QFont MakeFont(const resource::Font& f, QFont base)
+{
+    if (!f.family.isEmpty())
+        base.setFamily(f.family);
+    if (f.pixelHeight > 0)
+        base.setPixelSize(f.pixelHeight);
+    base.setBold(f.bold);
+    return base;
+}
+
+// Cell size of the nine-cell grid on a picture of height h: h / 3 to the nearest pixel.
+int CellSize(int h) { return static_cast<int>(std::lround(h / 3.0)); }
+
+// The cell (1..9, row by row from the top left) of a position; the middle column and row
+// take both of their boundary lines.
+int CellCode(int x, int y, int a)
+{
+    const auto third = [a](int v) { return v < a ? 0 : (v <= 2 * a ? 1 : 2); };
+    return 3 * third(y) + third(x) + 1;
+}
+
+void DrawGrid(PictureSurface* p, int a)
+{
+    for (int k = 1; k <= 3; ++k) {
+        p->MoveTo(0, k * a);
+        p->LineTo(4 * a, k * a);
+        p->MoveTo(k * a, 0);
+        p->LineTo(k * a, 4 * a);
+    }
+}
+
+// Outlines a cell on the edges it shares with its neighbours, in the pen colour.
+void DrawHighlight(PictureSurface* p, int code, int a)
+{
+    struct Pt { int c, r; };  // in units of a
+    static const std::vector<Pt> paths[10] = {
+        {},
+        {{1, 0}, {1, 1}, {0, 1}},
+        {{1, 0}, {1, 1}, {2, 1}, {2, 0}},
+        {{2, 0}, {2, 1}, {3, 1}},
+        {{0, 1}, {1, 1}, {1, 2}, {0, 2}},
+        {{1, 1}, {2, 1}, {2, 2}, {1, 2}, {1, 1}},
+        {{3, 1}, {2, 1}, {2, 2}, {3, 2}},
+        {{0, 2}, {1, 2}, {1, 3}},
+        {{1, 3}, {1, 2}, {2, 2}, {2, 3}},
+        {{3, 2}, {2, 2}, {2, 3}},
+    };
+    const auto& path = paths[code];
+    p->MoveTo(path[0].c * a, path[0].r * a);
+    for (std::size_t i = 1; i < path.size(); ++i)
+        p->LineTo(path[i].c * a, path[i].r * a);
+}
+
+}  // namespace
+
+TForm1::TForm1(DisplayService& display, QWidget* parent) : QWidget(parent), display_(display)
+{
+    BuildControls();
+    ConnectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+TForm1* TForm1::Create(DisplayService& display)
+{
+    Form1 = new TForm1(display);
+    Form1->FormCreate();
+    return Form1;
+}
+
+void TForm1::BuildControls()
+{
+    const auto& win = resource::MainWindow();
+    setWindowTitle(win.caption);
+    if (win.stayOnTop)
+        setWindowFlag(Qt::WindowStaysOnTopHint);
+    setFont(MakeFont(win.font, font()));
+    move(win.left, win.top);
+    resize(win.clientWidth, win.clientHeight);
+
+    std::map<QString, QWidget*> byName;
+    const auto parentOf = [&](const resource::Control& c) -> QWidget* {
+        return c.parent.isEmpty() ? this : byName.at(c.parent);
+    };
+
+    for (const auto& c : resource::MainControls()) {
+        QWidget* w = nullptr;
+        switch (c.kind) {
+        case resource::Kind::PageControl:
+            w = PageControl1 = new PageControl(this);
+            break;
+        case resource::Kind::TabSheet: {
+            auto* sheet = new TabSheet;
+            PageControl1->AddPage(sheet, c.caption);
+            w = sheet;
+            break;
+        }
+        case resource::Kind::Picture:
+            w = new PictureSurface(parentOf(c));
+            break;
+        case resource::Kind::PaintBox:
+            w = new PaintBox(parentOf(c));
+            break;
+        case resource::Kind::Bevel: {
+            auto* f = new QFrame(parentOf(c));
+            f->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            f->setLineWidth(1);
+            w = f;
+            break;
+        }
+        case resource::Kind::Gauge:
+            w = new Gauge(parentOf(c));
+            break;
+        case resource::Kind::Label: {
+            auto* l = new QLabel(c.caption, parentOf(c));
+            w = l;
+            break;
+        }
+        case resource::Kind::StatusLine:
+            w = new StatusLine(parentOf(c));
+            break;
+        case resource::Kind::Button:
+            w = new QPushButton(c.caption, parentOf(c));
+            break;
+        case resource::Kind::RadioGroup: {
+            auto* g = new RadioGroup(parentOf(c));
+            g->setTitle(c.caption);
+            w = g;
+            break;
+        }
+        case resource::Kind::Edit:
+            w = new QLineEdit(parentOf(c));
+            break;
+        case resource::Kind::HtmlViewer:
+            w = new QTextBrowser(parentOf(c));
+            break;
+        case resource::Kind::RichEdit:
+            w = new QTextEdit(parentOf(c));
+            break;
+        case resource::Kind::SaveDialog:
+            SavePictureDialog1 = new SavePictureDialog(this);
+            SavePictureDialog1->setObjectName(c.name);
+            continue;
+        }
+        w->setObjectName(c.name);
+        byName[c.name] = w;
+        if (c.font.pixelHeight > 0 || c.font.bold || !c.font.family.isEmpty())
+            w->setFont(MakeFont(c.font, w->font()));
+        if (c.font.color.isValid()) {
+            QPalette pal = w->palette();
+            pal.setColor(QPalette::WindowText, c.font.color);
+            pal.setColor(QPalette::Text, c.font.color);
+            w->setPalette(pal);
+        }
+        if (!c.hint.isEmpty()) {
+            w->setProperty(kHintProperty, c.hint);
+            if (c.showHint)
+                w->setToolTip(c.hint);
+        }
+        if (auto* g = qobject_cast<RadioGroup*>(w)) {
+            g->SetItems(c.items);
+            g->SetItemIndex(c.itemIndex);
+        }
+        if (c.kind != resource::Kind::TabSheet) {
+            SetLeft(w, c.left);
+            SetTop(w, c.top);
+            SetWidth(w, c.width);
+            SetHeight(w, c.height);
+        }
+        if (!c.visible)
+            w->hide();
+        // Only moves over the page itself reach the page's own handler.
+        if (c.parent == QLatin1String("TabSheet1"))
+            w->setAttribute(Qt::WA_NoMousePropagation);
+    }
+
+    const auto get = [&](const char* name) { return byName.at(QString::fromLatin1(name)); };
+    TabSheet1 = static_cast<TabSheet*>(get("TabSheet1"));
+    TabSheet2 = static_cast<TabSheet*>(get("TabSheet2"));
+    TabSheet3 = static_cast<TabSheet*>(get("TabSheet3"));
+    Image1 = static_cast<PictureSurface*>(get("Image1"));
+    Image2 = static_cast<PictureSurface*>(get("Image2"));
+    PaintBox1 = static_cast<PaintBox*>(get("PaintBox1"));
+    Bevel1 = static_cast<QFrame*>(get("Bevel1"));
+    Bevel2 = static_cast<QFrame*>(get("Bevel2"));
+    Bevel3 = static_cast<QFrame*>(get("Bevel3"));
+    Gauge1 = static_cast<Gauge*>(get("Gauge1"));
+    Label1 = static_cast<QLabel*>(get("Label1"));
+    StatusBar1 = static_cast<StatusLine*>(get("StatusBar1"));
+    Button1 = static_cast<QPushButton*>(get("Button1"));
+    Button2 = static_cast<QPushButton*>(get("Button2"));
+    Button3 = static_cast<QPushButton*>(get("Button3"));
+    Button4 = static_cast<QPushButton*>(get("Button4"));
+    Button5 = static_cast<QPushButton*>(get("Button5"));
+    Button6 = static_cast<QPushButton*>(get("Button6"));
+    Button7 = static_cast<QPushButton*>(get("Button7"));
+    RadioGroup1 = static_cast<RadioGroup*>(get("RadioGroup1"));
+    RadioGroup2 = static_cast<RadioGroup*>(get("RadioGroup2"));
+    RadioGroup3 = static_cast<RadioGroup*>(get("RadioGroup3"));
+    Label3 = static_cast<QLabel*>(get("Label3"));
+    Edit1 = static_cast<QLineEdit*>(get("Edit1"));
+    Edit2 = static_cast<QLineEdit*>(get("Edit2"));
+    draw = static_cast<QPushButton*>(get("draw"));
+    Theory = static_cast<QTextBrowser*>(get("Theory"));
+    RichEdit1 = static_cast<QTextEdit*>(get("RichEdit1"));
+
+    // Settings that are not plain captions and sizes.
+    TabSheet1->SetInnerBorder(true);
+    TabSheet1->DockChild(StatusBar1, TabSheet::Dock::Bottom);
+    TabSheet2->DockChild(Theory, TabSheet::Dock::Fill);
+    TabSheet3->DockChild(RichEdit1, TabSheet::Dock::Fill);
+    Image1->setCursor(Qt::CrossCursor);
+
+    // The readout is white text straight on the picture; the picture still gets the mouse.
+    Label1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Label1->setAutoFillBackground(false);
+    Label1->raise();
+
+    // The caption wraps within its width; its height follows the wrapped text.
+    Label3->setWordWrap(true);
+    {
+        const int lineHeight = Height(Label3);  // the designed height holds one line
+        const QFontMetrics fm = Label3->fontMetrics();
+        const QRect r = fm.boundingRect(QRect(0, 0, Width(Label3), 10000), Qt::TextWordWrap, Label3->text());
+        const int lines = std::max(1, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
+        SetHeight(Label3, lines * lineHeight);
+    }
+
+    setTabOrder(Edit1, Edit2);
+    setTabOrder(Edit2, draw);
+
+    RichEdit1->setReadOnly(true);
+    RichEdit1->setAcceptRichText(true);
+    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    {
+        QPalette pal = RichEdit1->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::ToolTipBase));
+        RichEdit1->setPalette(pal);
+        RichEdit1->setTextColor(QColor(0, 0, 128));
+        RichEdit1->setPlainText(resource::BuiltInAboutText());
+    }
+    Theory->setOpenLinks(true);
+    Theory->setOpenExternalLinks(false);
+}
+
+void TForm1::ConnectHandlers()
+{
+    connect(Image1, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image1MouseMove(x, y); }));
+    connect(Image1, &PictureSurface::MouseDown, this, Guarded([this](int x, int y) { Image1MouseDown(x, y); }));
+    connect(Image2, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image2MouseMove(x, y); }));
+    connect(Image2, &PictureSurface::MouseDown, this, Guarded([this](int x, int y) { Image2MouseDown(x, y); }));
+    connect(PaintBox1, &PaintBox::MouseMove, this, Guarded([this](int, int) { PaintBox1MouseMove(); }));
+    connect(TabSheet1, &TabSheet::MouseMove, this, Guarded([this](int, int) { TabSheet1MouseMove(); }));
+
+    for (QWidget* w : {static_cast<QWidget*>(Button2), static_cast<QWidget*>(Button3)})
+        new MouseMoveHook(w, Guarded([this](QObject*) { Button3MouseMove(); }));
+    for (QWidget* w : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button4),
+                       static_cast<QWidget*>(Button5), static_cast<QWidget*>(Edit1),
+                       static_cast<QWidget*>(Edit2), static_cast<QWidget*>(draw)})
+        new MouseMoveHook(w, Guarded([this](QObject* s) { Edit1MouseMove(s); }));
+
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
+    connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(Button4); }));
+    connect(Button5, &QPushButton::clicked, this, Guarded([this] { Button4Click(Button5); }));
+    connect(Button6, &QPushButton::clicked, this, Guarded([this] { Button6Click(); }));
+    connect(Button7, &QPushButton::clicked, this, Guarded([this] { Button7Click(); }));
+    connect(RadioGroup1, &RadioGroup::Click, this, Guarded([this] { RadioGroup1Click(); }));
+    connect(RadioGroup2, &RadioGroup::Click, this, Guarded([this] { RadioGroup2Click(); }));
+    connect(RadioGroup3, &RadioGroup::Click, this, Guarded([this] { RadioGroup3Click(); }));
+    connect(draw, &QPushButton::clicked, this, Guarded([this] { drawClick(); }));
+
+    for (QLineEdit* e : {Edit1, Edit2}) {
+        new KeyPressFilter(e, [this](QChar& key) { Edit1KeyPress(key); });
+        connect(e, &QLineEdit::textChanged, this, Guarded([this](const QString&) { Edit1Change(); }));
+    }
+    // Letters in the imaginary field show in upper case.
+    connect(Edit2, &QLineEdit::textChanged, this, [this](const QString& t) {
+        const QString upper = t.toUpper();
+        if (upper != t) {
+            const int pos = Edit2->cursorPosition();
+            Edit2->setText(upper);
+            Edit2->setCursorPosition(pos);
+        }
+    });
+}
+
+// ---- Start-up and close -------------------------------------------------------------
+
+void TForm1::FormCreate()
+{
+    ArrangeForm();
+
+    state_.ApplyZoom = true;
+    state_.ColorCount = 32;
+    state_.ManZoomCell = 0;
+    state_.JulZoomCell = 0;
+
+    ManFill();
+    JullFill();
+
+    // Both optional files are looked up in the current directory.
+    if (QFileInfo::exists(QStringLiteral("about.rtf")))
+        LoadRtfFile(QStringLiteral("about.rtf"), RichEdit1->document());
+    const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
+    if (QFileInfo::exists(theory))
+        Theory->setSource(QUrl::fromLocalFile(QDir::currentPath() + QDir::separator()
+                                              + QStringLiteral("teorfrac.htm")));
+
+    Resol = std::make_unique<TResol>(Display());
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    if (!closed_) {
+        closed_ = true;
+        try {
+            FormClose();
+        } catch (const std::exception& e) {
+            ShowHandlerError(e);
+        }
+    }
+    event->accept();
+}
+
+// ---- Renderers ----------------------------------------------------------------------
+
+Color TForm1::SetColor(int count)
+{
+    return PaletteColor(count, state_.ColorCount, RadioGroup2->ItemIndex());
+}
+
+void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* counts)
+{
+    QImage& img = picture->Surface();
+    if (x < img.width()) {
+        // Row `height` lies one pixel below the surface and draws nothing.
+        const int rows = std::min(height, img.height());
+        for (int y = 0; y < rows; ++y) {
+            const int n = counts[y];
+            reinterpret_cast<QRgb*>(img.scanLine(y))[x] = PictureSurface::ToRgb(n == 0 ? kBlack : SetColor(n));
+        }
+    }
+    Gauge1->AddProgress(1);
+}
+
+void TForm1::ManFill()
+{
+    const int W = Image1->width();
+    const int H = Image1->height();
+    state_.PointGrid.Release();
+    state_.PointGrid.Allocate(W + 1, H + 1);
+    if (state_.ApplyZoom) {
+        ViewWindow v = state_.ManWindow();
+        ApplyZoomCell(v, state_.ManZoomCell, kMandelDefaultWindow);
+        state_.SetManWindow(v);
+    }
+    Gauge1->SetMaxValue(state_.ApplyZoom ? W + 1 : Image1->height() + Image2->height());
+
+    const ViewWindow view = state_.ManWindow();
+    const int limit = state_.ColorCount;
+    std::vector<int> counts(static_cast<std::size_t>(W + 1) * (H + 1));
+    Image1->Surface().bits();  // sized and detached before the columns are shared
+    pool_.Run(
+        W + 1,
+        [&](int x) {
+            MandelColumn(view, W, H, x, limit, &counts[static_cast<std::size_t>(x) * (H + 1)],
+                         state_.PointGrid.Column(x));
+        },
+        [&](int x) { PaintColumn(Image1, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
+    Image1->update();
+}
+
+void TForm1::JullFill()
+{
+    const int H = Image2->height();
+    if (state_.ApplyZoom) {
+        ViewWindow v = state_.JulWindow();
+        ApplyZoomCell(v, state_.JulZoomCell, kJuliaDefaultWindow);
+        state_.SetJulWindow(v);
+    }
+    Gauge1->SetMaxValue(state_.ApplyZoom ? H + 1 : Image1->height() + Image2->height());
+
+    const ViewWindow view = state_.JulWindow();
+    const int limit = state_.ColorCount;
+    const double cre = state_.CRe, cim = state_.CIm;
+    std::vector<int> counts(static_cast<std::size_t>(H + 1) * (H + 1));
+    Image2->Surface().bits();
+    pool_.Run(
+        H + 1,
+        [&](int x) { JuliaColumn(view, H, x, cre, cim, limit, &counts[static_cast<std::size_t>(x) * (H + 1)]); },
+        [&](int x) { PaintColumn(Image2, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
+    Image2->update();
+    StatusBar1->show();
+}
+
+// ---- The Mandelbrot picture: readout, sketch, zoom and picking C --------------------
+
+void TForm1::Image1MouseMove(int X, int Y)
+{
+    // A drag can carry the pointer off the picture; the grid has no point there.
+    if (!state_.PointGrid.Contains(X, Y))
+        return;
+    if (state_.ManZoomMode) {
+        StatusBar1->SetSimpleText(kClickSquare);
+        const int a = CellSize(Image1->height());
+        DrawGrid(Image1, a);
+        Image1->SetPenColor(kBlue);
+        DrawHighlight(Image1, CellCode(X, Y, a), a);
+        Image1->SetPenColor(kWhite);
+    } else {
+        StatusBar1->SetSimpleText(kClickForJulia);
+    }
+
+    const ComplexPoint p = state_.PointGrid.At(X, Y);
+    Label1->setText(QString::fromStdString(ReadoutText(p, DecimalSeparator().toStdString())));
+    Label1->adjustSize();
+    Label1->repaint();
+
+    const int h = PaintBox1->height();
+    std::vector<Color> sketch(static_cast<std::size_t>(h) * h);
+    PreviewSketch(h, p, sketch.data(), h);
+    QImage& box = PaintBox1->Surface();
+    for (int y = 0; y < std::min(h, box.height()); ++y)
+        for (int x = 0; x < std::min(h, box.width()); ++x)
+            reinterpret_cast<QRgb*>(box.scanLine(y))[x] = PictureSurface::ToRgb(sketch[y * h + x]);
+    PaintBox1->Changed();
+}
+
+void TForm1::Image1MouseDown(int X, int Y)
+{
+    if (!state_.PointGrid.Contains(X, Y))
+        return;
+    state_.ApplyZoom = true;
+    if (!state_.ManZoomMode) {
+        state_.JulZoomCell = 0;
+        Gauge1->SetProgress(0);
+        state_.CRe = state_.PointGrid.At(X, Y).Re;
+        state_.CIm = state_.PointGrid.At(X, Y).Im;
+        StatusBar1->hide();
+        JullFill();
+        StatusBar1->show();
+    } else {
+        const int a = CellSize(Image1->height());
+        Gauge1->SetProgress(0);
+        state_.ManZoomCell = static_cast<std::uint8_t>(CellCode(X, Y, a));
+        state_.ManZoomMode = false;
+        StatusBar1->hide();
+        ManFill();
+        StatusBar1->show();
+    }
+}
+
+void TForm1::PaintBox1MouseMove() { StatusBar1->SetSimpleText(kSketchHint); }
+
+// ---- The Julia picture ----------------------------------------------------------------
+
+void TForm1::Image2MouseMove(int X, int Y)
+{
+    if (!state_.JulZoomMode) {
+        StatusBar1->SetSimpleText(kJuliaHint);
+        return;
+    }
+    if (!Image2->rect().contains(X, Y))
+        return;
+    StatusBar1->SetSimpleText(kClickSquare);
+    const int a = CellSize(Image2->height());
+    DrawGrid(Image2, a);
+    Image2->SetPenColor(kBlue);
+    DrawHighlight(Image2, CellCode(X, Y, a), a);
+    Image2->SetPenColor(kWhite);
+}
+
+void TForm1::Image2MouseDown(int X, int Y)
+{
+    if (!state_.JulZoomMode || !Image2->rect().contains(X, Y))
+        return;
+    const int a = CellSize(Image2->height());
+    Gauge1->SetProgress(0);
+    state_.JulZoomCell = static_cast<std::uint8_t>(CellCode(X, Y, a));
+    StatusBar1->hide();
+    JullFill();
+    state_.JulZoomMode = false;
+    StatusBar1->show();
+    state_.ApplyZoom = false;
+}
+
+// ---- Status-line hints ------------------------------------------------------------------
+
+void TForm1::Button3MouseMove() { StatusBar1->SetSimpleText(kPickSquare); }
+
+void TForm1::Edit1MouseMove(QObject* Sender)
+{
+    StatusBar1->SetSimpleText(Sender->property(kHintProperty).toString());
+}
+
+void TForm1::TabSheet1MouseMove() { StatusBar1->SetSimpleText(QString()); }
+
+// ---- Zoom buttons, colours, reset -------------------------------------------------------
+
+void TForm1::Button2Click()
+{
+    state_.ManZoomMode = true;
+    const int a = CellSize(Image1->height());
+    Image1->SetPenColor(kWhite);
+    DrawGrid(Image1, a);
+}
+
+void TForm1::Button3Click()
+{
+    state_.ApplyZoom = true;
+    state_.JulZoomMode = true;
+    // The cell size comes from the Mandelbrot picture; the layout makes both the same height.
+    const int a = CellSize(Image1->height());
+    Image2->SetPenColor(kWhite);
+    DrawGrid(Image2, a);
+}
+
+void TForm1::Button1Click()
+{
+    state_.ManZoomMode = false;
+    state_.JulZoomMode = false;
+    Gauge1->SetProgress(0);
+    state_.ManZoomCell = 0;
+    StatusBar1->hide();
+    ManFill();
+    StatusBar1->show();
+}
+
+void TForm1::RadioGroup1Click()
+{
+    state_.ApplyZoom = false;
+    StatusBar1->hide();
+    state_.ColorCount = RadioGroup1->Items().value(RadioGroup1->ItemIndex()).toInt();
+    Gauge1->SetProgress(0);
+    ManFill();
+    JullFill();
+    state_.ApplyZoom = true;
+    StatusBar1->show();
+}
+
+void TForm1::RadioGroup2Click()
+{
+    StatusBar1->hide();
+    state_.ApplyZoom = false;
+    Gauge1->SetProgress(0);
+    ManFill();
+    JullFill();
+    state_.ApplyZoom = true;
+    StatusBar1->show();
+}
+
+// ---- Typed C ----------------------------------------------------------------------------
+
+void TForm1::Edit1KeyPress(QChar& Key)
+{
+    if (Key == QLatin1Char('.'))
+        Key = QLatin1Char(',');
+    const bool passes = Key.isDigit() && Key.unicode() < 128;
+    if (!passes && Key != QLatin1Char(',') && Key != QLatin1Char('-') && Key != QChar(8))
+        Key = QChar(27);
+}
+
+void TForm1::Edit1Change()
+{
+    draw->setVisible(!Edit1->text().isEmpty() && !Edit2->text().isEmpty());
+}
+
+void TForm1::drawClick()
+{
+    state_.JulZoomCell = 0;
+    Gauge1->SetProgress(0);
+    state_.CRe = StrToFloat(Edit1->text());
+    state_.CIm = -StrToFloat(Edit2->text());
+    StatusBar1->hide();
+    JullFill();
+    StatusBar1->show();
+
+    const double v = StrToFloat(Edit2->text());
+    QString magnitude = Edit2->text();
+    // Drop the number's own minus sign, the one before its digits.
+    for (int i = 0; i < magnitude.size(); ++i) {
+        if (magnitude[i] == QLatin1Char('-')) {
+            magnitude.remove(i, 1);
+            break;
+        }
+        if (!magnitude[i].isSpace())
+            break;
+    }
+    Label1->setText(QStringLiteral("C=") + Edit1->text() + (v >= 0 ? QStringLiteral("+") : QStringLiteral("-"))
+                    + magnitude + QStringLiteral("i"));
+    Label1->adjustSize();
+}

@@ -1,0 +1,116 @@
+#include "Init.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "DisplayService.h"
+#include "Gauge.h"
+#include "Geometry.h"
+#include "PageControl.h"
+#include "PaintBox.h"
+#include "PictureSurface.h"
+#include "RadioGroup.h"
+#include "StatusLine.h"
+#include "Unit1.h"
+
+int HalfEven(int w)
+{
+    const int q = w / 2;
+    if (w % 2 == 0)
+        return q;
+    // w = 2q + 1 (w >= 0) or 2q - 1 (w < 0): the tie goes to whichever neighbour is even.
+    const int lo = w > 0 ? q : q - 1;
+    return lo % 2 == 0 ? lo : lo + 1;
+}
+
+// Every assignment takes effect at once and later ones read values back as they now
+// stand, so the order below is part of the result.
+void ArrangeForm()
+{
+    TForm1* f = Form1;
+    const QSize screen = f->Display().ScreenSize();
+
+    // Window and pages.
+    SetTop(f, 0);
+    SetLeft(f, 0);
+    SetHeight(f, screen.height());
+    SetWidth(f, screen.width());
+    f->PageControl1->repaint();
+    SetWidth(f->TabSheet1, ClientWidth(f->PageControl1));
+    SetHeight(f->TabSheet1, ClientHeight(f->PageControl1));
+    SetWidth(f->TabSheet2, ClientWidth(f->PageControl1));
+    SetHeight(f->TabSheet2, ClientHeight(f->PageControl1));
+    SetWidth(f->TabSheet3, ClientWidth(f->PageControl1));
+    SetHeight(f->TabSheet3, ClientHeight(f->PageControl1));
+
+    const auto W = [f] { return Width(f->TabSheet1); };
+    const auto H = [f] { return Height(f->TabSheet1); };
+
+    // Frames, pictures and the sketch box.
+    SetWidth(f->Bevel1, HalfEven(W()) - 6);
+    SetHeight(f->Bevel1, Width(f->Bevel1));
+    SetHeight(f->Image1, Height(f->Bevel1) - 2);
+    SetWidth(f->Image1, Height(f->Image1));
+    SetWidth(f->Bevel2, HalfEven(W()) - 6);
+    SetHeight(f->Bevel2, Width(f->Bevel1));
+    SetHeight(f->Image2, Height(f->Bevel2) - 2);
+    SetWidth(f->Image2, Height(f->Image2));
+    SetHeight(f->Bevel3, H() - Height(f->Bevel2) - 6 - Height(f->StatusBar1));
+    SetWidth(f->Bevel3, Height(f->Bevel3));
+    SetHeight(f->PaintBox1, Height(f->Bevel3) - 2);
+    SetWidth(f->PaintBox1, Height(f->PaintBox1));
+
+    SetTop(f->Bevel1, 2);
+    SetLeft(f->Bevel1, 2);
+    SetTop(f->Image1, Top(f->Bevel1) + 1);
+    SetLeft(f->Image1, Left(f->Bevel1) - 1);
+    SetTop(f->Bevel2, 2);
+    SetLeft(f->Bevel2, Height(f->Bevel1) + 4);
+    SetTop(f->Image2, Top(f->Bevel2) + 1);
+    SetLeft(f->Image2, Left(f->Bevel2) - 1);
+    SetTop(f->Bevel3, H() - Height(f->Bevel3) - 2 - Height(f->StatusBar1));
+    SetLeft(f->Bevel3, W() - 2 - Width(f->Bevel3));
+    SetTop(f->PaintBox1, Top(f->Bevel3) + 1);
+    SetLeft(f->PaintBox1, Left(f->Bevel3) + 1);
+
+    // Gauge, resolution list, radio-group heights.
+    SetHeight(f->Gauge1, Height(f->StatusBar1));
+    SetWidth(f->Gauge1, W());
+    SetTop(f->Gauge1, H() - Height(f->Gauge1));
+    SetLeft(f->Gauge1, 0);
+    SetHeight(f->RadioGroup3, Height(f->PaintBox1));
+    SetWidth(f->RadioGroup3, Width(f->PaintBox1));
+    SetTop(f->RadioGroup3, Top(f->PaintBox1));
+    SetLeft(f->RadioGroup3, Left(f->PaintBox1));
+    SetHeight(f->RadioGroup1, Height(f->PaintBox1) - Height(f->Button1) - 4);
+    SetHeight(f->RadioGroup2, Height(f->RadioGroup1));
+
+    // Buttons, label and the manual-entry column.
+    SetTop(f->Button1, Height(f->Bevel1) + Top(f->Bevel1) + 2);
+    SetLeft(f->Button1, Left(f->Bevel1));
+    SetTop(f->Label1, Top(f->Image1));
+    SetLeft(f->Label1, Left(f->Image1));
+    SetTop(f->Button2, Top(f->Button1));
+    SetTop(f->Button3, Top(f->Button1));
+    SetTop(f->Button4, Top(f->Button1));
+    SetTop(f->Button5, Top(f->Button1));
+    SetLeft(f->Button2, Left(f->Button1) + Width(f->Button1) + 2);
+    SetLeft(f->Button4, Left(f->Button2) + Width(f->Button2) + 2);
+    SetLeft(f->Button3, Left(f->Bevel2));
+    SetLeft(f->Button5, Left(f->Button3) + Width(f->Button3));
+    SetTop(f->RadioGroup1, Top(f->Button1) + Height(f->Button1) + 2);
+    SetTop(f->RadioGroup2, Top(f->RadioGroup1));
+    SetTop(f->Label3, Top(f->Button1) + Height(f->Button1) + 2);
+    SetLeft(f->Label3, Left(f->RadioGroup2) + Width(f->RadioGroup2) + 2);
+    SetTop(f->Edit1, Top(f->Label3) + Height(f->Label3) + 2);
+    SetTop(f->Edit2, Top(f->Edit1) + Height(f->Edit1) + 2);
+    SetLeft(f->Edit1, Left(f->Label3));
+    SetLeft(f->Edit2, Left(f->Edit1));
+    SetTop(f->draw, Top(f->Edit2) + Height(f->Edit2) + 2);
+    SetLeft(f->draw, Left(f->Edit1));
+    SetTop(f->Button6, Top(f->Button5) + Height(f->Button5) + 2);
+    SetLeft(f->Button6, Left(f->Button5));
+    SetTop(f->Button7, Top(f->Button6));
+    SetLeft(f->Button7, Left(f->Button6));
+}

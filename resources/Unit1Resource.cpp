@@ -1,0 +1,100 @@
+#include "Unit1Resource.h"
+
+namespace resource {
+
+namespace {
+
+const QColor kNavy(0, 0, 128);
+
+}  // namespace
+
+const Window& MainWindow()
+{
+    static const Window w{QStringLiteral("Form1"), 220, 166, 688, 510,
+                          Font{QStringLiteral("MS Sans Serif"), 11, false, QColor()}, true};
+    return w;
+}
+
+const std::vector<Control>& MainControls()
+{
+    using K = Kind;
+    const QString page1 = QStringLiteral("TabSheet1");
+    static const std::vector<Control> controls{
+        {"PageControl1", K::PageControl, "", 0, 0, 688, 510, "", ""},
+        {"TabSheet1", K::TabSheet, "PageControl1", 4, 24, 680, 482,
+         QStringLiteral("Множества Мандельброта и Жюлиа"), ""},
+        {"TabSheet2", K::TabSheet, "PageControl1", 4, 24, 680, 482,
+         QStringLiteral("Краткая теория фракталов"), ""},
+        {"TabSheet3", K::TabSheet, "PageControl1", 4, 24, 680, 482, QStringLiteral("О программе"), ""},
+
+        // Page 1: frames first, so the pictures lie above them.
+        {"Bevel1", K::Bevel, page1, 2, 2, 330, 330, "", ""},
+        {"Bevel2", K::Bevel, page1, 336, 2, 330, 330, "", ""},
+        {"Bevel3", K::Bevel, page1, 520, 336, 120, 120, "", ""},
+        {"Image1", K::Picture, page1, 1, 3, 328, 328, "", ""},
+        {"Image2", K::Picture, page1, 335, 3, 328, 328, "", ""},
+        {"PaintBox1", K::PaintBox, page1, 521, 337, 118, 118, "", ""},
+        {"RadioGroup3", K::RadioGroup, page1, 521, 337, 118, 118, QStringLiteral("Разрешения"), "",
+         false},
+        {"Gauge1", K::Gauge, page1, 0, 461, 680, 19, "", ""},
+        {"StatusBar1", K::StatusLine, page1, 0, 461, 678, 19, "", "", false},
+
+        {"Button1", K::Button, page1, 2, 336, 75, 25, QStringLiteral("Масштаб 1:1"),
+         QStringLiteral("Востановить исходные размеры множества Мандельброта")},
+        {"Button2", K::Button, page1, 79, 336, 75, 25, QStringLiteral("Масштаб 9:1"), ""},
+        {"Button4", K::Button, page1, 156, 336, 75, 25, QStringLiteral("Сохранить"),
+         QStringLiteral("Cохранить множество Мандельброта")},
+        {"Button3", K::Button, page1, 336, 336, 75, 25, QStringLiteral("Масштаб 9:1"), ""},
+        {"Button5", K::Button, page1, 411, 336, 75, 25, QStringLiteral("Сохранить"),
+         QStringLiteral("Cохранить множество Жюлиа")},
+        {"Button6", K::Button, page1, 411, 363, 132, 25, QStringLiteral("Разрешение"), ""},
+        {"Button7", K::Button, page1, 411, 363, 132, 25, QStringLiteral("Выполнить"), "", false},
+
+        {"RadioGroup1", K::RadioGroup, page1, 7, 363, 74, 90, QStringLiteral("Кол. цветов"), "", true,
+         false, Font{QStringLiteral("MS Sans Serif"), 9, false, QColor()},
+         {"32", "64", "128", "512", "1024"}, 0},
+        {"RadioGroup2", K::RadioGroup, page1, 88, 363, 177, 90, QStringLiteral("Очередность цветов"),
+         "", true, false, Font{},
+         {QStringLiteral("Цветовая схема КОЖЗГСФ"), QStringLiteral("Цветовая схема ГСФКОЖЗ"),
+          QStringLiteral("Цветовая схема ФСГЗЖОК"), QStringLiteral("Цветовая схема ЗЖОКФСГ")},
+         0},
+
+        {"Label3", K::Label, page1, 267, 363, 102, 13, QStringLiteral("Ручной ввод \"С\":"), "", true,
+         false, Font{"", 0, true, QColor()}},
+        {"Edit1", K::Edit, page1, 267, 378, 102, 21, "",
+         QStringLiteral("Введите действительную часть числа С"), true, false, Font{}, {}, -1, 8},
+        {"Edit2", K::Edit, page1, 267, 401, 102, 21, "",
+         QStringLiteral("Введите мнимую часть числа С"), true, false, Font{}, {}, -1, 9},
+        {"draw", K::Button, page1, 267, 424, 102, 21, QStringLiteral("Построить"),
+         QStringLiteral("Построить множество Жюлиа по указанному С"), false, true, Font{}, {}, -1, 10},
+
+        // The readout lies over the Mandelbrot picture.
+        {"Label1", K::Label, page1, 1, 3, 0, 0, "", "", true, false,
+         Font{QStringLiteral("MS Sans Serif"), 16, false, QColor(Qt::white)}},
+
+        {"Theory", K::HtmlViewer, "TabSheet2", 0, 0, 680, 482, "", ""},
+        {"RichEdit1", K::RichEdit, "TabSheet3", 0, 0, 680, 482, "", "", true, false,
+         Font{QStringLiteral("Times New Roman"), 16, true, kNavy}},
+        {"SavePictureDialog1", K::SaveDialog, "", 0, 0, 0, 0, "", ""},
+    };
+    return controls;
+}
+
+QString BuiltInAboutText()
+{
+    return QStringLiteral(
+        "Программа \"Kestrane\"\n"
+        "\n"
+        "\n"
+        "\"Kestrane\" показывает связь между множеством Мандельброта и множествами\n"
+        "Жюлиа. Когда курсор движется по множеству Мандельброта, он фиксирует\n"
+        "комплексное число С, и одновременно в правом нижнем углу показывается\n"
+        "примерный вид множества Жюлиа для этого С. Нажатие левой кнопки мыши\n"
+        "строит это множество Жюлиа в цвете. Множество Жюлиа можно построить и по\n"
+        "числу С, введённому вручную. От выбранного разрешения и количества цветов\n"
+        "зависят скорость работы и качество изображения. Хороший выбор - 1024 X 768\n"
+        "и 64 цвета, хотя лучшие значения зависят от мощности компьютера\n"
+        "и размера монитора.");
+}
+
+}  // namespace resource

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The description of the main window: every control with its parent, kind, designed
+// geometry, captions, hints, items, fonts and colours. The window is built from it; the
+// layout replaces the designed positions at run time.
+namespace resource {
+
+enum class Kind {
+    PageControl, TabSheet, Picture, PaintBox, Bevel, Gauge, Label, StatusLine,
+    Button, RadioGroup, Edit, HtmlViewer, RichEdit, SaveDialog
+};
+
+struct Font {
+    QString family;  // empty: the parent's font
+    int pixelHeight = 0;
+    bool bold = false;
+    QColor color;    // invalid: the system's window-text colour
+};
+
+struct Control {
+    QString name;
+    Kind kind;
+    QString parent;  // empty: the window itself
+    int left, top, width, height;
+    QString caption;
+    QString hint;
+    bool visible = true;
+    bool showHint = false;
+    Font font;
+    QStringList items;
+    int itemIndex = -1;
+    int tabOrder = -1;
+};
+
+struct Window {
+    QString caption;
+    int left, top, clientWidth, clientHeight;
+    Font font;
+    bool stayOnTop;
+};
+
+const Window& MainWindow();
+const std::vector<Control>& MainControls();
+
+// The About text shown when no "about.rtf" is found.
+QString BuiltInAboutText();
+
+}  // namespace resource

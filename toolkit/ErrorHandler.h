@@ -1,0 +1,30 @@
+#pragma once
+
+#include <exception>
+#include <utility>
+
+#include <QApplication>
+
+// The application's one error handler: an error raised inside a handler ends that handler
+// and is shown in a message box; the program goes on.
+void ShowHandlerError(const std::exception& e);
+
+// Wraps an event handler so no exception leaves it into Qt's dispatch.
+template <class F>
+auto Guarded(F f)
+{
+    return [f = std::move(f)](auto&&... args) {
+        try {
+            f(std::forward<decltype(args)>(args)...);
+        } catch (const std::exception& e) {
+            ShowHandlerError(e);
+        }
+    };
+}
+
+// The application object: also catches what escapes an event handler not wrapped above.
+class Application : public QApplication {
+public:
+    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override;
+};

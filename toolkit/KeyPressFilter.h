@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+
+#include <QObject>
+
+class QLineEdit;
+
+// Lets a handler see, replace or drop the character of a key press before the field
+// inserts it. Setting the character to Escape (27) drops the key press. Keys that produce
+// no character (arrows, Delete, ...) pass untouched.
+class KeyPressFilter : public QObject {
+public:
+    using Hook = std::function<void(QChar& key)>;
+
+    KeyPressFilter(QLineEdit* edit, Hook hook);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* edit_;
+    Hook hook_;
+};

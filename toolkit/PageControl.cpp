@@ -1,0 +1,103 @@
+#include "PageControl.h"
+
+#include <QButtonGroup>
+#include <QMouseEvent>
+#include <QToolButton>
+
+namespace {
+constexpr int kTabRowHeight = 24;
+}
+
+TabSheet::TabSheet(QWidget* parent) : QFrame(parent) { setMouseTracking(true); }
+
+void TabSheet::SetInnerBorder(bool on)
+{
+    setFrameStyle(on ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
+    setLineWidth(1);
+    setContentsMargins(0, 0, 0, 0);
+}
+
+void TabSheet::DockChild(QWidget* child, Dock dock)
+{
+    docked_.emplace_back(child, dock);
+    AlignChildren();
+}
+
+void TabSheet::AlignChildren()
+{
+    const QRect cr = contentsRect();
+    for (auto& [child, dock] : docked_) {
+        if (dock == Dock::Fill)
+            child->setGeometry(cr);
+        else
+            child->setGeometry(cr.left(), cr.bottom() + 1 - child->height(), cr.width(), child->height());
+    }
+}
+
+void TabSheet::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint pt = e->position().toPoint() - contentsRect().topLeft();
+    emit MouseMove(pt.x(), pt.y());
+}
+
+void TabSheet::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    AlignChildren();
+}
+
+PageControl::PageControl(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this))
+{
+    setContentsMargins(0, kTabRowHeight, 0, 0);
+    group_->setExclusive(true);
+    connect(group_, &QButtonGroup::idClicked, this, &PageControl::SetActivePageIndex);
+}
+
+void PageControl::AddPage(TabSheet* page, const QString& caption)
+{
+    auto* tab = new QToolButton(this);
+    tab->setText(caption);
+    tab->setCheckable(true);
+    tab->setAutoRaise(true);
+    tab->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    group_->addButton(tab, static_cast<int>(tabs_.size()));
+    tabs_.push_back(tab);
+    page->setParent(this);
+    pages_.push_back(page);
+    if (active_ < 0)
+        SetActivePageIndex(0);
+    else
+        page->hide();
+    AlignChildren();
+}
+
+void PageControl::SetActivePageIndex(int index)
+{
+    if (index < 0 || index >= static_cast<int>(pages_.size()))
+        return;
+    active_ = index;
+    for (int i = 0; i < static_cast<int>(pages_.size()); ++i) {
+        pages_[i]->setVisible(i == index);
+        tabs_[i]->setChecked(i == index);
+    }
+}
+
+void PageControl::AlignChildren()
+{
+    int x = 2;
+    for (auto* tab : tabs_) {
+        const int w = tab->sizeHint().width() + 8;
+        tab->setGeometry(x, 1, w, kTabRowHeight - 2);
+        x += w + 2;
+    }
+    for (auto* page : pages_) {
+        page->setGeometry(contentsRect());
+        page->AlignChildren();
+    }
+}
+
+void PageControl::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    AlignChildren();
+}

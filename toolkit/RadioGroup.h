@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QGroupBox>
+#include <QStringList>
+#include <vector>
+
+class QRadioButton;
+
+// A captioned group of radio buttons in one column. ItemIndex is -1 when none is selected.
+// Click fires only when the selection changes, whether the user or the program changed it.
+class RadioGroup : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit RadioGroup(QWidget* parent = nullptr);
+
+    int ItemIndex() const { return index_; }
+    void SetItemIndex(int index);
+    QStringList Items() const;
+    void ClearItems();
+    void AddItem(const QString& text);
+    void SetItems(const QStringList& items);
+    QRadioButton* Button(int index) const;
+
+signals:
+    void Click();
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void ArrangeButtons();
+
+    std::vector<QRadioButton*> buttons_;
+    int index_ = -1;
+};
