@@ -1,0 +1,122 @@
+#include "SavePictureDialog.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPixmap>
+
+namespace {
+
+struct FilterEntry {
+    const char* description;
+    const char* patterns; // space-separated, as the file dialog matches them
+};
+
+// The picture formats the program offers, newest first, after one entry that joins them.
+constexpr FilterEntry kFilters[] = {
+    {"All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)", "*.jpg *.jpeg *.bmp *.ico *.emf *.wmf"},
+    {"JPEG Image File (*.jpg)", "*.jpg"},
+    {"JPEG Image File (*.jpeg)", "*.jpeg"},
+    {"Bitmaps (*.bmp)", "*.bmp"},
+    {"Icons (*.ico)", "*.ico"},
+    {"Enhanced Metafiles (*.emf)", "*.emf"},
+    {"Metafiles (*.wmf)", "*.wmf"},
+};
+
+constexpr int kPreviewSize = 192;
+
+// QFileDialog reads a filter's patterns from the last parenthesised group and splits them at
+// spaces only, so "(*.jpg;*.bmp)" would match nothing. Each filter therefore carries its
+// real patterns in a trailing group that HideNameFilterDetails keeps out of sight, and the
+// user sees the description exactly as written.
+QString DialogFilter(const FilterEntry& entry)
+{
+    return QStringLiteral("%1 (%2)").arg(QLatin1String(entry.description), QLatin1String(entry.patterns));
+}
+
+} // namespace
+
+const QStringList& SavePictureDialog::FilterDescriptions()
+{
+    static const QStringList descriptions = [] {
+        QStringList list;
+        for (const FilterEntry& entry : kFilters)
+            list << QLatin1String(entry.description);
+        return list;
+    }();
+    return descriptions;
+}
+
+SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
+{
+    setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontConfirmOverwrite);
+    setOption(QFileDialog::HideNameFilterDetails);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setModal(true);
+    setSizeGripEnabled(true);
+
+    QStringList filters;
+    for (const FilterEntry& entry : kFilters)
+        filters << DialogFilter(entry);
+    setNameFilters(filters);
+    selectNameFilter(filters.at(kJpgFilter));
+
+    preview_ = new QLabel(this);
+    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setFixedSize(kPreviewSize, kPreviewSize);
+    preview_->setAlignment(Qt::AlignCenter);
+    preview_->setFrameShape(QFrame::StyledPanel);
+    // The widget-based dialog lays itself out on a grid: the folder list sits in row 1.
+    if (auto* grid = qobject_cast<QGridLayout*>(layout()))
+        grid->addWidget(preview_, 1, grid->columnCount(), Qt::AlignTop);
+
+    connect(this, &QFileDialog::currentChanged, this, &SavePictureDialog::ShowPreview);
+}
+
+void SavePictureDialog::SetFileName(const QString& name)
+{
+    fileName_ = name;
+}
+
+void SavePictureDialog::SetDefaultExt(const QString& ext)
+{
+    setDefaultSuffix(ext);
+}
+
+bool SavePictureDialog::Execute()
+{
+    // The filter first: choosing it may rewrite the extension of the name in the field.
+    selectNameFilter(DialogFilter(kFilters[kJpgFilter]));
+    selectFile(fileName_);
+    ShowPreview(QString());
+    if (exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    fileName_ = chosen.first();
+    return true;
+}
+
+void SavePictureDialog::ShowPreview(const QString& path)
+{
+    preview_->clear();
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize box(kPreviewSize, kPreviewSize);
+    const QSize full = reader.size();
+    // Large pictures are decoded straight at the preview's size where the format allows it.
+    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.isNull())
+        return;
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    preview_->setPixmap(QPixmap::fromImage(image));
+}

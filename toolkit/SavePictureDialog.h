@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+class QLabel;
+
+// The modal "save picture" dialog: Qt's own (non-native) file dialog, so that it looks and
+// behaves the same on every desktop, with a preview pane that shows the picture file
+// currently selected in it.
+//
+// Fixed settings: the picture filters below with the JPEG (*.jpg) entry selected at each
+// opening, no question before an existing file is replaced, resizable. The caller sets the
+// file name and the default extension before each Execute().
+class SavePictureDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    // The filter entries in the order shown; kJpgFilter is selected at each opening.
+    static const QStringList& FilterDescriptions();
+    static constexpr int kJpgFilter = 1;
+
+    explicit SavePictureDialog(QWidget* parent);
+
+    // The name put into the name field at the next opening; after a confirmed Execute(),
+    // the full path the user chose.
+    void SetFileName(const QString& name);
+    QString FileName() const { return fileName_; }
+
+    // Appended (after a dot) to a name confirmed without an extension.
+    void SetDefaultExt(const QString& ext);
+
+    // Shows the dialog and waits. True when the user confirmed a name, false on cancel.
+    bool Execute();
+
+    // The preview pane, for whoever needs to look at what it shows.
+    QLabel* Preview() const { return preview_; }
+
+private:
+    void ShowPreview(const QString& path);
+
+    QLabel* preview_ = nullptr;
+    QString fileName_;
+};
