@@ -1,0 +1,46 @@
+# make run   - installs what is missing, builds and starts Kestrane
+# make test  - installs what is missing, builds and runs every test
+# make bench - builds and runs the renderer benchmarks
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= 2
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+.PHONY: all deps configure build run test test-sanitize bench figures clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+configure: deps
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS)
+
+# The program reads its theory page from the current directory, so it starts from resources/.
+run: build
+	cd resources && ../$(BUILD)/app/kestrane
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure
+
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+test-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -E '_fuzz$$'
+
+bench: build
+	$(BUILD)/bench/kestrane_bench
+
+figures: build
+	$(BUILD)/tools/make_figures resources/figures
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)
