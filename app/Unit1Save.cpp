@@ -1,3 +1,25 @@
 #include "Unit1.h"
 
-void TForm1::Button4Click(QObject*) {}
+#include <QByteArray>
+#include <QImage>
+#include <QPushButton>
+
+#include "JpegWriter.h"
+#include "PictureSurface.h"
+#include "SafeFileWriter.h"
+#include "SavePictureDialog.h"
+
+// Both "Сохранить" buttons: the sender tells which picture to save.
+void TForm1::Button4Click(QObject* Sender)
+{
+    SavePictureDialog1->SetFileName(Sender == Button5 ? QStringLiteral("Jull") : QStringLiteral("Mandel"));
+    SavePictureDialog1->SetDefaultExt(QStringLiteral("jpg"));
+    if (!SavePictureDialog1->Execute())
+        return;
+
+    // The surface as it is now, grid and cell outline included; the readout label and the
+    // sketch are separate controls and stay out.
+    const QImage bitmap = (Sender == Button5 ? Image2 : Image1)->Bitmap24();
+    const QByteArray jpeg = EncodeJpeg(bitmap);
+    WriteFileSafely(SavePictureDialog1->FileName(), jpeg);
+}
