@@ -1,0 +1,184 @@
+// Renders the figures of the theory page (resources/teorfrac.htm) with the explorer core:
+// the same view windows, escape loops, palette and sketch as the program, so every figure
+// is the picture the program shows for the settings named in its caption.
+//
+// Usage: make_figures [output folder]   (default: resources/figures of the source tree)
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPointF>
+#include <QString>
+#include <QVector>
+
+#include <cstdio>
+#include <vector>
+
+#include "Palette.h"
+#include "Preview.h"
+#include "Render.h"
+#include "ViewWindow.h"
+
+namespace {
+
+using namespace kestrane;
+
+constexpr int kFigureSize = 300;    // pixels each way, as a square picture of the program
+constexpr int kSketchSize = 130;    // the sketch box at a common screen size
+
+QRgb ToRgb(Color c) { return qRgb(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+QRgb CountColor(int n, int colorCount, int order)
+{
+    return n == 0 ? qRgb(0, 0, 0) : ToRgb(PaletteColor(n, colorCount, order));
+}
+
+// A square Mandelbrot picture of `size` pixels over `w`, drawn as the program draws it:
+// the renderer visits column and row `size` as well, which lie outside the picture.
+QImage Mandelbrot(const ViewWindow& w, int colorCount, int order, int size = kFigureSize)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    std::vector<int> counts(size + 1);
+    std::vector<ComplexPoint> points(size + 1);
+    for (int x = 0; x < size; ++x) {
+        MandelColumn(w, size, size, x, colorCount, counts.data(), points.data());
+        for (int y = 0; y < size; ++y)
+            image.setPixel(x, y, CountColor(counts[y], colorCount, order));
+    }
+    return image;
+}
+
+// The Julia picture for C as the user types it: `re` into the real field and `im` into
+// the imaginary one. The program stores the typed imaginary part negated and draws the
+// smallest stored imaginary part in the top row, so the picture comes out with the
+// typed C's imaginary axis pointing up.
+QImage Julia(double re, double im, int colorCount, int order, int size = kFigureSize)
+{
+    QImage image(size, size, QImage::Format_RGB32);
+    std::vector<int> counts(size + 1);
+    for (int x = 0; x < size; ++x) {
+        JuliaColumn(kJuliaDefaultWindow, size, x, re, -im, colorCount, counts.data());
+        for (int y = 0; y < size; ++y)
+            image.setPixel(x, y, CountColor(counts[y], colorCount, order));
+    }
+    return image;
+}
+
+// The black-and-silver sketch for the point under the cursor, given as stored in the grid.
+QImage Sketch(ComplexPoint stored, int size = kSketchSize)
+{
+    std::vector<Color> pixels(static_cast<std::size_t>(size) * size);
+    PreviewSketch(size, stored, pixels.data(), size);
+    QImage image(size, size, QImage::Format_RGB32);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, ToRgb(pixels[static_cast<std::size_t>(y) * size + x]));
+    return image;
+}
+
+// One Koch step: every segment becomes four, the middle third replaced by the two
+// other sides of an equilateral triangle standing on it.
+QVector<QPointF> KochStep(const QVector<QPointF>& line)
+{
+    QVector<QPointF> next;
+    next.append(line.front());
+    for (int i = 0; i + 1 < line.size(); ++i) {
+        const QPointF a = line[i];
+        const QPointF d = (line[i + 1] - a) / 3;
+        const QPointF p = a + d;
+        const QPointF q = a + 2 * d;
+        // d turned by 60 degrees towards the top of the picture.
+        const double c = 0.5, s = -0.8660254037844386;
+        const QPointF tip = p + QPointF(d.x() * c - d.y() * s, d.x() * s + d.y() * c);
+        next << p << tip << q << line[i + 1];
+    }
+    return next;
+}
+
+// The first steps of the Koch curve, one row each, and the fifth step at the bottom.
+// A row with a bump is as high as the curve over its base: a third of the base times
+// sin 60 degrees; the plain segment of step 0 needs only a narrow row.
+QImage Koch()
+{
+    const int width = kFigureSize, margin = 10;
+    struct Row { int step; int height; };
+    const Row rows[] = {{0, 24}, {1, 90}, {2, 90}, {5, 90}};
+    int total = 0;
+    for (const Row& r : rows)
+        total += r.height;
+    QImage image(width, total, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.2));
+    int top = 0;
+    for (const Row& r : rows) {
+        top += r.height;
+        const double base = top - 6;
+        QVector<QPointF> line{QPointF(margin, base), QPointF(width - margin, base)};
+        for (int k = 0; k < r.step; ++k)
+            line = KochStep(line);
+        painter.drawPolyline(line.constData(), static_cast<int>(line.size()));
+    }
+    return image;
+}
+
+bool Write(const QDir& dir, const char* name, const QImage& image)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    if (!image.save(path, "PNG", 9)) {
+        std::fprintf(stderr, "make_figures: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The Julia figures, with C as the user types it into the two fields.
+struct JuliaFigure {
+    const char* file;
+    double re;
+    double im;
+    int colorCount;
+};
+
+constexpr JuliaFigure kJuliaFigures[] = {
+    {"julia_rabbit.png", -0.1226, 0.7449, 64},
+    {"julia_sanmarco.png", -0.75, 0, 64},
+    {"julia_basilica.png", -1, 0, 64},
+    {"julia_dendrite.png", 0, 1, 64},
+    {"julia_siegel.png", -0.390541, -0.586788, 64},
+    {"julia_026_32.png", 0.26, 0, 32},
+    {"julia_026_128.png", 0.26, 0, 128},
+    {"julia_seahorse_512.png", -0.75, 0.1, 512},
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                    : QString::fromUtf8(KESTRANE_FIGURES_DIR);
+    QDir dir(folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "make_figures: cannot create %s\n", qPrintable(folder));
+        return 1;
+    }
+
+    bool ok = Write(dir, "koch.png", Koch());
+    ok = Write(dir, "mandel.png", Mandelbrot(kMandelDefaultWindow, 32, 0)) && ok;
+
+    // Three nine-cell zooms (middle left, then the centre twice) land on the largest
+    // small copy of the set, on the real axis near -1.75.
+    ViewWindow copy = kMandelDefaultWindow;
+    for (const std::uint8_t code : {4, 5, 5})
+        ApplyZoomCell(copy, code, kMandelDefaultWindow);
+    ok = Write(dir, "mandel_copy.png", Mandelbrot(copy, 128, 0)) && ok;
+
+    for (const JuliaFigure& f : kJuliaFigures)
+        ok = Write(dir, f.file, Julia(f.re, f.im, f.colorCount, 0)) && ok;
+
+    // The cursor over the rabbit's C: the grid holds the imaginary part negated.
+    ok = Write(dir, "sketch_rabbit.png", Sketch(ComplexPoint{-0.1226, -0.7449})) && ok;
+    return ok ? 0 : 1;
+}
