@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+// A small helper process that puts the start-up size back when this process ends, however it
+// ends: the helper waits on a socket to us and acts when the socket closes, which the kernel
+// does at our exit even after SIGKILL or a crash. It is started at the first Arm, so a run
+// that never switches the display starts nothing.
+class DisplayGuard {
+public:
+    // helper: the kestrane-display-guard program; empty: HelperPath().
+    explicit DisplayGuard(std::string helper = {});
+    // Closes the socket and waits for the helper; an armed helper restores before it exits.
+    ~DisplayGuard();
+
+    DisplayGuard(const DisplayGuard&) = delete;
+    DisplayGuard& operator=(const DisplayGuard&) = delete;
+
+    // From now on the helper sets width x height when we end. False when the helper could not
+    // be started or reached.
+    bool Arm(int width, int height);
+    // The helper does nothing when we end.
+    void Disarm();
+
+    // The helper's process id, 0 before the first Arm.
+    pid_t Pid() const { return pid_; }
+
+    // Next to the running program first, then where the build put it.
+    static std::string HelperPath();
+
+private:
+    bool Start();
+    bool Send(const std::string& message);
+
+    std::string helper_;
+    int socket_ = -1;
+    pid_t pid_ = 0;
+};

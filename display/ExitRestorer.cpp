@@ -1,0 +1,34 @@
+#include "ExitRestorer.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+
+#include "Resolution.h"
+
+ExitRestorer::ExitRestorer(std::function<void()> restore) : restore_(std::move(restore))
+{
+    QObject::connect(&signals_, &ExitSignals::Received, [this](int signal) {
+        restore_();
+        // As a shell reports a process ended by that signal.
+        QCoreApplication::exit(128 + signal);
+    });
+}
+
+void ExitRestorer::Arm(int width, int height)
+{
+    guard_.Arm(width, height);
+}
+
+void ExitRestorer::Disarm()
+{
+    guard_.Disarm();
+}
+
+ExitRestorer& InstallDisplayRestore(TResol& resol)
+{
+    auto restorer = std::make_unique<ExitRestorer>([&resol] { resol.RestoreMode(); });
+    ExitRestorer& installed = *restorer;
+    resol.SetRestorer(std::move(restorer));
+    return installed;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "DisplayGuard.h"
+#include "DisplayRestorer.h"
+#include "ExitSignals.h"
+
+class TResol;
+
+// Every ending the program can see or not: an exit signal runs the restore in the event loop
+// and quits; anything else (SIGKILL, a crash, std::terminate, a lost X connection, an exit
+// that skips the close handler) is left to the guard process, armed before every switch.
+class ExitRestorer : public DisplayRestorer {
+public:
+    // restore: sets the start-up size back; called from the event loop on an exit signal.
+    explicit ExitRestorer(std::function<void()> restore);
+
+    void Arm(int width, int height) override;
+    void Disarm() override;
+
+    pid_t GuardPid() const { return guard_.Pid(); }
+
+private:
+    std::function<void()> restore_;
+    DisplayGuard guard_;
+    ExitSignals signals_;
+};
+
+// Hands the catalogue a restorer that sets its start-up size back on every ending. Call it once
+// the catalogue exists; the catalogue owns what this returns.
+ExitRestorer& InstallDisplayRestore(TResol& resol);

@@ -1,0 +1,23 @@
+#include "MakeDisplayService.h"
+
+#include <QGuiApplication>
+
+#include <X11/Xlib.h>
+
+#include "QtScreenDisplay.h"
+#include "XRandRDisplay.h"
+
+std::unique_ptr<DisplayService> MakeDisplayService()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // The server Qt talks to, which may be other than $DISPLAY when Qt was told so.
+        QByteArray name;
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (Display* qtDisplay = x11->display())
+                name = DisplayString(qtDisplay);
+        auto xrandr = std::make_unique<XRandRDisplay>(name.isEmpty() ? nullptr : name.constData());
+        if (xrandr->Ok())
+            return xrandr;
+    }
+    return std::make_unique<QtScreenDisplay>();
+}

@@ -1,0 +1,80 @@
+#include "Resolution.h"
+
+#include "DisplayRestorer.h"
+#include "DisplayService.h"
+
+namespace {
+
+std::vector<TResol::Mode> AcceptedModes(DisplayService& display)
+{
+    std::vector<TResol::Mode> modes;
+    for (const StandardMode& entry : StandardModes) {
+        const DisplayModeRecord probe = DisplayModeRecord::For(entry.Width, entry.Height);
+        if (display.TestMode(int(probe.PelsWidth), int(probe.PelsHeight)))
+            modes.emplace_back(int32_t(probe.PelsWidth), int32_t(probe.PelsHeight));
+    }
+    return modes;
+}
+
+DisplayModeRecord CurrentMode(DisplayService& display)
+{
+    const QSize size = display.ScreenSize();
+    return DisplayModeRecord::For(uint32_t(size.width()), uint32_t(size.height()));
+}
+
+} // namespace
+
+TResol::TResol(DisplayService& display)
+    : SavedMode(CurrentMode(display)),
+      Modes(AcceptedModes(display)),
+      ModeCount(uint8_t(Modes.size())),
+      display_(display)
+{
+}
+
+TResol::~TResol()
+{
+    RestoreMode();
+}
+
+TResol::Mode TResol::GetMode(uint8_t i) const
+{
+    if (i < Modes.size())
+        return Modes[i];
+    return {ModeCount, ModeCount};
+}
+
+int TResol::SetMode(uint8_t i)
+{
+    if (i >= Modes.size())
+        return -2;
+    const DisplayModeRecord mode = DisplayModeRecord::For(uint32_t(Modes[i].first), uint32_t(Modes[i].second));
+    // Armed before the switch: an ending between the switch and a later arming would
+    // otherwise leave the new size behind.
+    if (restorer_)
+        restorer_->Arm(int(SavedMode.PelsWidth), int(SavedMode.PelsHeight));
+    restorePending_ = true;
+    return Apply(mode);
+}
+
+void TResol::RestoreMode()
+{
+    if (!restorePending_)
+        return;
+    restorePending_ = false;
+    DisplayModeRecord mode = SavedMode;
+    mode.Fields = DisplayModeRecord::GivenFields;
+    Apply(mode);
+    if (restorer_)
+        restorer_->Disarm();
+}
+
+void TResol::SetRestorer(std::unique_ptr<DisplayRestorer> restorer)
+{
+    restorer_ = std::move(restorer);
+}
+
+int TResol::Apply(const DisplayModeRecord& mode)
+{
+    return display_.SetMode(int(mode.PelsWidth), int(mode.PelsHeight));
+}

@@ -1,0 +1,262 @@
+#include "XRandRDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+struct FreeResources {
+    void operator()(XRRScreenResources* p) const { XRRFreeScreenResources(p); }
+};
+struct FreeOutput {
+    void operator()(XRROutputInfo* p) const { XRRFreeOutputInfo(p); }
+};
+struct FreeCrtc {
+    void operator()(XRRCrtcInfo* p) const { XRRFreeCrtcInfo(p); }
+};
+using Resources = std::unique_ptr<XRRScreenResources, FreeResources>;
+using OutputInfo = std::unique_ptr<XRROutputInfo, FreeOutput>;
+using CrtcInfo = std::unique_ptr<XRRCrtcInfo, FreeCrtc>;
+
+// The output the program switches, with its id.
+struct Target {
+    RROutput id = None;
+    OutputInfo info;
+};
+
+Target FindOutput(Display* display, Window root, XRRScreenResources* resources)
+{
+    const RROutput primary = XRRGetOutputPrimary(display, root);
+    if (primary != None) {
+        OutputInfo info(XRRGetOutputInfo(display, resources, primary));
+        if (info && info->connection == RR_Connected)
+            return {primary, std::move(info)};
+    }
+    for (int i = 0; i < resources->noutput; ++i) {
+        OutputInfo info(XRRGetOutputInfo(display, resources, resources->outputs[i]));
+        if (info && info->connection == RR_Connected)
+            return {resources->outputs[i], std::move(info)};
+    }
+    return {};
+}
+
+const XRRModeInfo* FindModeInfo(const XRRScreenResources* resources, RRMode id)
+{
+    for (int i = 0; i < resources->nmode; ++i)
+        if (resources->modes[i].id == id)
+            return &resources->modes[i];
+    return nullptr;
+}
+
+// The first mode in the output's own order (preferred modes first) of exactly that size.
+RRMode FindMode(const XRRScreenResources* resources, const XRROutputInfo* output, int width, int height)
+{
+    for (int i = 0; i < output->nmode; ++i) {
+        const XRRModeInfo* mode = FindModeInfo(resources, output->modes[i]);
+        if (mode && int(mode->width) == width && int(mode->height) == height)
+            return mode->id;
+    }
+    return None;
+}
+
+// Requests that fail answer with an X error, which Xlib's default handler turns into an exit.
+// While a switch runs, errors are collected here instead.
+int trappedError = 0;
+
+int TrapError(Display*, XErrorEvent* event)
+{
+    trappedError = event->error_code;
+    return 0;
+}
+
+class ErrorTrap {
+public:
+    explicit ErrorTrap(Display* display) : display_(display)
+    {
+        XSync(display_, False);
+        trappedError = 0;
+        previous_ = XSetErrorHandler(TrapError);
+    }
+    ~ErrorTrap()
+    {
+        XSync(display_, False);
+        XSetErrorHandler(previous_);
+    }
+    bool Failed()
+    {
+        XSync(display_, False);
+        return trappedError != 0;
+    }
+
+private:
+    Display* display_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+} // namespace
+
+XRandRDisplay::XRandRDisplay(const char* displayName)
+{
+    Display* display = XOpenDisplay(displayName);
+    if (!display)
+        return;
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
+        || major < 1 || (major == 1 && minor < 2)) {
+        XCloseDisplay(display);
+        return;
+    }
+    display_ = display;
+    root_ = DefaultRootWindow(display);
+    const int screen = DefaultScreen(display);
+    if (DisplayWidth(display, screen) > 0 && DisplayWidthMM(display, screen) > 0)
+        mmPerPixelX_ = double(DisplayWidthMM(display, screen)) / DisplayWidth(display, screen);
+    if (DisplayHeight(display, screen) > 0 && DisplayHeightMM(display, screen) > 0)
+        mmPerPixelY_ = double(DisplayHeightMM(display, screen)) / DisplayHeight(display, screen);
+}
+
+XRandRDisplay::~XRandRDisplay()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+QSize XRandRDisplay::RootSize()
+{
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    if (!XGetGeometry(display_, root_, &root, &x, &y, &width, &height, &border, &depth))
+        return {0, 0};
+    return {int(width), int(height)};
+}
+
+QSize XRandRDisplay::ScreenSize()
+{
+    if (!display_)
+        return {0, 0};
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (resources) {
+        const Target target = FindOutput(display_, root_, resources.get());
+        if (target.info && target.info->crtc != None) {
+            CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), target.info->crtc));
+            if (crtc && crtc->mode != None)
+                return {int(crtc->width), int(crtc->height)};
+        }
+    }
+    return RootSize();
+}
+
+bool XRandRDisplay::TestMode(int width, int height)
+{
+    if (!display_)
+        return false;
+    int minWidth = 0;
+    int minHeight = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+    if (!XRRGetScreenSizeRange(display_, root_, &minWidth, &minHeight, &maxWidth, &maxHeight))
+        return false;
+    if (width < minWidth || height < minHeight || width > maxWidth || height > maxHeight)
+        return false;
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (!resources)
+        return false;
+    const Target target = FindOutput(display_, root_, resources.get());
+    return target.info && FindMode(resources.get(), target.info.get(), width, height) != None;
+}
+
+int XRandRDisplay::SetMode(int width, int height)
+{
+    enum Result { Done = 0, NoDisplay = 1, NoOutput = 2, NoMode = 3, NoCrtc = 4, Refused = 5 };
+    if (!display_)
+        return NoDisplay;
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (!resources)
+        return NoOutput;
+    const Target target = FindOutput(display_, root_, resources.get());
+    if (!target.info)
+        return NoOutput;
+    const RRMode mode = FindMode(resources.get(), target.info.get(), width, height);
+    if (mode == None)
+        return NoMode;
+
+    // The output's CRTC, or a free one it can use when it is off.
+    RRCrtc crtcId = target.info->crtc;
+    CrtcInfo crtc;
+    if (crtcId != None) {
+        crtc.reset(XRRGetCrtcInfo(display_, resources.get(), crtcId));
+    } else {
+        for (int i = 0; i < target.info->ncrtc && !crtc; ++i) {
+            CrtcInfo candidate(XRRGetCrtcInfo(display_, resources.get(), target.info->crtcs[i]));
+            if (candidate && candidate->noutput == 0) {
+                crtcId = target.info->crtcs[i];
+                crtc = std::move(candidate);
+            }
+        }
+    }
+    if (!crtc)
+        return NoCrtc;
+
+    const QSize before = RootSize();
+    // The screen must hold every lit CRTC: ours at its new size, the others as they are.
+    int screenWidth = crtc->x + width;
+    int screenHeight = crtc->y + height;
+    for (int i = 0; i < resources->ncrtc; ++i) {
+        if (resources->crtcs[i] == crtcId)
+            continue;
+        CrtcInfo other(XRRGetCrtcInfo(display_, resources.get(), resources->crtcs[i]));
+        if (other && other->mode != None) {
+            screenWidth = std::max(screenWidth, other->x + int(other->width));
+            screenHeight = std::max(screenHeight, other->y + int(other->height));
+        }
+    }
+    if (crtc->mode == mode && before == QSize(screenWidth, screenHeight))
+        return Done;
+
+    const auto resize = [this](int w, int h) {
+        XRRSetScreenSize(display_, root_, w, h, int(std::lround(w * mmPerPixelX_)), int(std::lround(h * mmPerPixelY_)));
+    };
+
+    // The screen never gets smaller than a CRTC on it: grow it first if the new mode needs
+    // room, set the mode, then shrink it to fit. The grab keeps other clients from seeing
+    // the steps in between.
+    const int grownWidth = std::max(before.width(), screenWidth);
+    const int grownHeight = std::max(before.height(), screenHeight);
+    XGrabServer(display_);
+    bool switched = false;
+    {
+        ErrorTrap trap(display_);
+        if (QSize(grownWidth, grownHeight) != before)
+            resize(grownWidth, grownHeight);
+        if (!trap.Failed()) {
+            const Rotation rotation = crtc->mode != None ? crtc->rotation : Rotation(RR_Rotate_0);
+            RROutput ownOutput = target.id;
+            RROutput* outputs = crtc->noutput > 0 ? crtc->outputs : &ownOutput;
+            const int outputCount = crtc->noutput > 0 ? crtc->noutput : 1;
+            const Status status = XRRSetCrtcConfig(display_, resources.get(), crtcId, CurrentTime, crtc->x, crtc->y,
+                                                   mode, rotation, outputs, outputCount);
+            switched = !trap.Failed() && status == RRSetConfigSuccess;
+        }
+        // A screen left larger than its CRTCs still shows the mode; only a refused mode
+        // puts the old size back.
+        if (switched && QSize(screenWidth, screenHeight) != QSize(grownWidth, grownHeight))
+            resize(screenWidth, screenHeight);
+        else if (!switched && RootSize() != before)
+            resize(before.width(), before.height());
+    }
+    XUngrabServer(display_);
+    XSync(display_, False);
+    return switched ? Done : Refused;
+}

@@ -1,0 +1,143 @@
+// The mode catalogue over a display the test controls: which standard modes it keeps, what
+// GetMode answers, and that the start-up size comes back exactly once per switch.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DisplayRestorer.h"
+#include "FakeDisplay.h"
+#include "Resolution.h"
+
+namespace {
+
+using Mode = TResol::Mode;
+using Sizes = std::set<std::pair<int, int>>;
+
+const Sizes AllEight = {{640, 480}, {800, 600}, {960, 720}, {1024, 768},
+                        {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}};
+
+struct CatalogueCase {
+    const char* name;
+    Sizes accepted;
+    std::vector<Mode> modes;
+};
+
+class Catalogue : public testing::TestWithParam<CatalogueCase> {};
+
+TEST_P(Catalogue, KeepsAcceptedStandardModesInTableOrder)
+{
+    const CatalogueCase& c = GetParam();
+    FakeDisplay display(QSize(1024, 768), c.accepted);
+    TResol resol(display);
+
+    EXPECT_EQ(resol.Modes, c.modes);
+    const int count = int(c.modes.size());
+    EXPECT_EQ(resol.ModeCount, count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(resol.GetMode(uint8_t(i)), c.modes[size_t(i)]) << "index " << i;
+    // 9 is how callers ask for the count; any larger index answers the same.
+    EXPECT_EQ(resol.GetMode(9), Mode(count, count));
+    EXPECT_EQ(resol.GetMode(255), Mode(count, count));
+    // An index up to 8 that names no entry gets the same fixed answer.
+    EXPECT_EQ(resol.GetMode(uint8_t(count)), Mode(count, count));
+
+    EXPECT_EQ(resol.SavedMode.PelsWidth, 1024u);
+    EXPECT_EQ(resol.SavedMode.PelsHeight, 768u);
+    EXPECT_EQ(resol.SavedMode.BitsPerPel, 16u);
+    EXPECT_EQ(resol.SavedMode.Fields, 0x1C0000u);
+    // Probing changes nothing.
+    EXPECT_TRUE(display.switches.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Displays, Catalogue,
+    testing::Values(
+        CatalogueCase{"all_eight", AllEight,
+                      {{640, 480}, {800, 600}, {960, 720}, {1024, 768},
+                       {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}}},
+        // A size outside the table is never offered, whatever the display accepts.
+        CatalogueCase{"two", {{1024, 768}, {1366, 768}, {800, 600}}, {{800, 600}, {1024, 768}}},
+        CatalogueCase{"none", {{1366, 768}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Writes every switch and every word to the restorer into one log, so the order shows.
+struct Log {
+    std::vector<std::string> lines;
+};
+
+class LoggingDisplay : public FakeDisplay {
+public:
+    LoggingDisplay(Log& log, QSize screen) : FakeDisplay(screen, AllEight), log_(log) {}
+    int SetMode(int w, int h) override
+    {
+        log_.lines.push_back("set " + std::to_string(w) + "x" + std::to_string(h));
+        return FakeDisplay::SetMode(w, h);
+    }
+
+private:
+    Log& log_;
+};
+
+class LoggingRestorer : public DisplayRestorer {
+public:
+    explicit LoggingRestorer(Log& log) : log_(log) {}
+    void Arm(int w, int h) override { log_.lines.push_back("arm " + std::to_string(w) + "x" + std::to_string(h)); }
+    void Disarm() override { log_.lines.push_back("disarm"); }
+
+private:
+    Log& log_;
+};
+
+struct RestoreCase {
+    const char* name;
+    // S<i>: SetMode(i); R: RestoreMode. The catalogue is destroyed after the last step.
+    std::vector<std::string> steps;
+    std::vector<std::string> log;
+};
+
+class Restore : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(Restore, StartUpSizeComesBackOncePerSwitch)
+{
+    const RestoreCase& c = GetParam();
+    Log log;
+    LoggingDisplay display(log, QSize(1024, 768));
+    {
+        TResol resol(display);
+        resol.SetRestorer(std::make_unique<LoggingRestorer>(log));
+        for (const std::string& step : c.steps) {
+            if (step == "R") {
+                resol.RestoreMode();
+            } else {
+                const int index = std::stoi(step.substr(1));
+                const int result = resol.SetMode(uint8_t(index));
+                EXPECT_EQ(result == 0, index < resol.ModeCount) << step;
+            }
+        }
+    }
+    EXPECT_EQ(log.lines, c.log);
+    EXPECT_EQ(display.ScreenSize(), QSize(1024, 768));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, Restore,
+    testing::Values(
+        // Closing without a switch still sets the start-up size, once.
+        RestoreCase{"nothing_switched", {}, {"set 1024x768", "disarm"}},
+        RestoreCase{"switch_then_close", {"S1"}, {"arm 1024x768", "set 800x600", "set 1024x768", "disarm"}},
+        RestoreCase{"restore_twice_then_close",
+                    {"S1", "R", "R"},
+                    {"arm 1024x768", "set 800x600", "set 1024x768", "disarm"}},
+        RestoreCase{"switch_after_restore",
+                    {"S1", "R", "S0"},
+                    {"arm 1024x768", "set 800x600", "set 1024x768", "disarm", "arm 1024x768", "set 640x480",
+                     "set 1024x768", "disarm"}},
+        RestoreCase{"two_switches", {"S1", "S7"},
+                    {"arm 1024x768", "set 800x600", "arm 1024x768", "set 1280x1024", "set 1024x768", "disarm"}},
+        // An index that names no mode switches nothing and arms nothing.
+        RestoreCase{"no_such_mode", {"S8", "S255"}, {"set 1024x768", "disarm"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
