@@ -1,7 +1,7 @@
 #include "Render.h"
 
 #include "Escape.h"
-#include "FastEscape.h"
+#include "EscapeLanes.h"
 
 namespace kestrane {
 
@@ -21,28 +21,44 @@ void PointGrid::Release()
 
 namespace {
 
-using EscapeFunction = int (*)(Extended, Extended, Extended, Extended, int);
-
-template <EscapeFunction Escape>
-void Mandel(const ViewWindow& w, int W, int H, int x, int limit, int* counts, ComplexPoint* points)
+// The plain loop, one point after another.
+template <class Start>
+void EscapeEach(int rows, int limit, int* counts, Start start)
 {
-    // The constant is the pixel's point rounded to double: the grid holds exactly what
-    // the orbit used.
-    const double cre = static_cast<double>(MapAxis(w.ReMin, w.ReMax, x, W));
-    for (int y = 0; y <= H; ++y) {
-        const double cim = static_cast<double>(MapAxis(w.ImMin, w.ImMax, y, H));
-        counts[y] = Escape(0, 0, cre, cim, limit);
-        points[y] = ComplexPoint{cre, cim};
+    for (int y = 0; y < rows; ++y) {
+        EscapeLane l;
+        start(y, l);
+        counts[y] = EscapeCount(l.zre, l.zim, l.cre, l.cim, limit);
     }
 }
 
-template <EscapeFunction Escape>
-void Julia(const ViewWindow& w, int H, int x, double cre, double cim, int limit, int* counts)
+// The constant is the pixel's point rounded to double: the grid holds exactly what the
+// orbit used.
+void MandelPoints(const ViewWindow& w, int W, int H, int x, ComplexPoint* points)
 {
-    // The starting point stays in extended precision; only C is a double.
-    const Extended zre = MapAxis(w.ReMin, w.ReMax, x, H);
+    const double cre = static_cast<double>(MapAxis(w.ReMin, w.ReMax, x, W));
     for (int y = 0; y <= H; ++y)
-        counts[y] = Escape(zre, MapAxis(w.ImMin, w.ImMax, y, H), cre, cim, limit);
+        points[y] = ComplexPoint{cre, static_cast<double>(MapAxis(w.ImMin, w.ImMax, y, H))};
+}
+
+// Mandelbrot orbits start at 0 with the stored point as constant; Julia orbits start at the
+// pixel's point, kept in extended precision, with C as constant.
+auto MandelStart(const ComplexPoint* points)
+{
+    return [points](int y, EscapeLane& l) {
+        l.cre = points[y].Re;
+        l.cim = points[y].Im;
+    };
+}
+
+auto JuliaStart(const ViewWindow& w, int H, int x, double cre, double cim)
+{
+    return [&w, H, cre, cim, zre = MapAxis(w.ReMin, w.ReMax, x, H)](int y, EscapeLane& l) {
+        l.zre = zre;
+        l.zim = MapAxis(w.ImMin, w.ImMax, y, H);
+        l.cre = cre;
+        l.cim = cim;
+    };
 }
 
 }  // namespace
@@ -50,25 +66,27 @@ void Julia(const ViewWindow& w, int H, int x, double cre, double cim, int limit,
 void MandelColumn(const ViewWindow& w, int W, int H, int x, int limit, int* counts,
                   ComplexPoint* points)
 {
-    Mandel<EscapeCountFast>(w, W, H, x, limit, counts, points);
+    MandelPoints(w, W, H, x, points);
+    EscapeRowsInPairs(H + 1, limit, counts, MandelStart(points));
 }
 
 void JuliaColumn(const ViewWindow& w, int H, int x, double cre, double cim, int limit,
                  int* counts)
 {
-    Julia<EscapeCountFast>(w, H, x, cre, cim, limit, counts);
+    EscapeRowsInPairs(H + 1, limit, counts, JuliaStart(w, H, x, cre, cim));
 }
 
 void MandelColumnReference(const ViewWindow& w, int W, int H, int x, int limit, int* counts,
                            ComplexPoint* points)
 {
-    Mandel<EscapeCount>(w, W, H, x, limit, counts, points);
+    MandelPoints(w, W, H, x, points);
+    EscapeEach(H + 1, limit, counts, MandelStart(points));
 }
 
 void JuliaColumnReference(const ViewWindow& w, int H, int x, double cre, double cim, int limit,
                           int* counts)
 {
-    Julia<EscapeCount>(w, H, x, cre, cim, limit, counts);
+    EscapeEach(H + 1, limit, counts, JuliaStart(w, H, x, cre, cim));
 }
 
 }  // namespace kestrane

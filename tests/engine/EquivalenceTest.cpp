@@ -2,11 +2,13 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <vector>
 
 #include "ColumnPool.h"
 #include "Escape.h"
+#include "EscapeLanes.h"
 #include "FastEscape.h"
 #include "Palette.h"
 #include "Render.h"
@@ -50,7 +52,7 @@ struct Orbit {
 
 // Orbits that settle on a cycle early, late or never, and ones that escape, at every limit
 // around the steps where the saved state is replaced.
-TEST(FastEscape, SameCountAsThePlainLoop)
+TEST(FastEscape, SameCountsAsThePlainLoop)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Orbit orbits[] = {
@@ -84,6 +86,27 @@ TEST(FastEscape, SameCountAsThePlainLoop)
             ASSERT_EQ(EscapeCountFast(o.zre, o.zim, o.cre, o.cim, limit),
                       EscapeCount(o.zre, o.zim, o.cre, o.cim, limit))
                 << o.name << ", limit " << limit;
+        }
+    }
+
+    // The same orbits as the rows of a column, stepped two at a time. Each rotation of the
+    // table pairs every orbit with other neighbours and lets a different one finish last.
+    const int rows = static_cast<int>(std::size(orbits));
+    for (const int limit : limits) {
+        for (int rotation = 0; rotation < rows; ++rotation) {
+            std::vector<int> counts(rows, -1);
+            EscapeRowsInPairs(rows, limit, counts.data(), [&](int row, EscapeLane& l) {
+                const Orbit& o = orbits[(row + rotation) % rows];
+                l.zre = o.zre;
+                l.zim = o.zim;
+                l.cre = o.cre;
+                l.cim = o.cim;
+            });
+            for (int row = 0; row < rows; ++row) {
+                const Orbit& o = orbits[(row + rotation) % rows];
+                ASSERT_EQ(counts[row], EscapeCount(o.zre, o.zim, o.cre, o.cim, limit))
+                    << o.name << " in row " << row << ", limit " << limit;
+            }
         }
     }
 }
@@ -147,6 +170,7 @@ TEST(FastRender, MandelbrotPicturesMatchThePlainLoop)
         {"1-pixel picture", d, 1, 1},
         {"centre ninth twice", Zoomed(d, {5, 5}, d), 64, 64},
         {"seahorse valley", Zoomed(d, {5, 5, 2, 5, 8}, d), 64, 64},
+        {"deep in the seahorse valley", Zoomed(d, {5, 5, 2, 5, 8, 6, 1}, d), 40, 40},
         {"elephant valley", Zoomed(d, {6, 5, 5, 6, 4}, d), 63, 63},
         {"small copy on the real axis", Zoomed(d, {4, 5, 5, 4, 6}, d), 64, 64},
         {"the neck at -0.75, 25 steps deep", ZoomedRepeatedly(d, 5, 25, d), 32, 32},
