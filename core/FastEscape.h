@@ -3,6 +3,12 @@
 #include "Escape.h"
 #include "Extended.h"
 
+// Every rounding shows in the pictures; -ffast-math would let the compiler reorder them.
+// (Contraction cannot happen here: the x87 unit has no fused multiply-add.)
+#ifdef __FAST_MATH__
+#error "the escape loops must be built without -ffast-math"
+#endif
+
 namespace kestrane {
 
 // The escape count of EscapeCount, the same for every input, but an orbit that falls back
