@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QSettings>
 
 namespace {
 
@@ -74,6 +75,16 @@ SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
         grid->addWidget(preview_, 1, grid->columnCount(), Qt::AlignTop);
 
     connect(this, &QFileDialog::currentChanged, this, &SavePictureDialog::ShowPreview);
+}
+
+SavePictureDialog::~SavePictureDialog()
+{
+    // QFileDialog's destructor records its folder history and view state in the user's Qt
+    // settings file. This program keeps no settings and writes nothing but the pictures, so
+    // that record is pointed at a place where no file can be made. Nothing else in the
+    // program uses per-user settings.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, QStringLiteral("/dev/null"));
 }
 
 void SavePictureDialog::SetFileName(const QString& name)

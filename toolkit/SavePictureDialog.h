@@ -21,6 +21,7 @@ public:
     static constexpr int kJpgFilter = 1;
 
     explicit SavePictureDialog(QWidget* parent);
+    ~SavePictureDialog() override;
 
     // The name put into the name field at the next opening; after a confirmed Execute(),
     // the full path the user chose.

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "PlatformError.h"
+#include "SafeFileWriter.h"
+
+// Readable failure output for paths and messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteRaw(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(data), data.size());
+}
+
+// Every entry below `root` with what it is: file content, link target, or a folder mark.
+std::map<QString, QByteArray> Snapshot(const QString& root)
+{
+    std::map<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        QByteArray what;
+        if (info.isSymLink())
+            what = "link:" + QFile::encodeName(info.symLinkTarget());
+        else if (info.isDir())
+            what = "dir";
+        else if (info.isFile())
+            what = "file:" + ReadAll(path);
+        else
+            what = "other";
+        entries[QDir(root).relativeFilePath(path)] = what;
+    }
+    return entries;
+}
+
+QByteArray Picture(int size)
+{
+    QByteArray data(size, '\0');
+    for (int i = 0; i < size; ++i)
+        data[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    return data;
+}
+
+// Runs `body` in a child process and returns its exit code (or 128 + the signal that ended
+// it). Keeps limits and identity changes away from the test program itself.
+int InChild(const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+enum Outcome { kExpectedError = 0, kWrongMessage = 1, kNoError = 2, kOtherError = 3, kSetupFailed = 4 };
+
+int SaveExpectingError(const QString& path, const QByteArray& data, const QString& message)
+{
+    try {
+        WriteFileSafely(path, data);
+        return kNoError;
+    } catch (const PlatformError& e) {
+        return e.Message() == message ? kExpectedError : kWrongMessage;
+    } catch (...) {
+        return kOtherError;
+    }
+}
+
+class SafeFileWriter : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        // Reachable by the unprivileged user some cases switch to.
+        ASSERT_EQ(chmod(QFile::encodeName(tmp_.path()).constData(), 0755), 0);
+        dir_ = tmp_.path();
+    }
+    QString At(const QString& name) const { return dir_ + "/" + name; }
+
+    QTemporaryDir tmp_;
+    QString dir_;
+};
+
+TEST_F(SafeFileWriter, CreatesOrReplacesTheWholeFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dir)> before;
+        const char* path;           // handed to the writer
+        const char* written;        // where the data must end up
+        mode_t mode;                // expected permission bits of `written`
+    };
+    const mode_t fresh = [] { const mode_t m = umask(0); umask(m); return 0666 & ~m; }();
+    const Case cases[] = {
+        {"new file", [](const QString&) {}, "new.jpg", "new.jpg", fresh},
+        {"longer old file leaves no tail",
+         [](const QString& d) { WriteRaw(d + "/old.jpg", Picture(50000)); }, "old.jpg", "old.jpg", fresh},
+        {"old file keeps its permission bits",
+         [](const QString& d) {
+             WriteRaw(d + "/kept.jpg", "x");
+             chmod(QFile::encodeName(d + "/kept.jpg").constData(), 0640);
+         },
+         "kept.jpg", "kept.jpg", 0640},
+        {"a link replaces the file it points to",
+         [](const QString& d) {
+             QDir(d).mkdir("real");
+             WriteRaw(d + "/real/target.jpg", "old");
+             symlink("real/target.jpg", QFile::encodeName(d + "/link.jpg").constData());
+         },
+         "link.jpg", "real/target.jpg", fresh},
+        {"a dangling link creates the file it names",
+         [](const QString& d) { symlink("made.jpg", QFile::encodeName(d + "/dangling.jpg").constData()); },
+         "dangling.jpg", "made.jpg", fresh},
+        {"shell characters are only characters",
+         [](const QString&) {}, "$HOME `id` * ~ ;.jpg", "$HOME `id` * ~ ;.jpg", fresh},
+    };
+    const QByteArray data = Picture(1234);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir sub(dir_ + "/case-XXXXXX");
+        const QString d = sub.path();
+        c.before(d);
+        auto expected = Snapshot(d);
+        expected[c.written] = "file:" + data;
+
+        WriteFileSafely(d + "/" + c.path, data);
+
+        EXPECT_EQ(Snapshot(d), expected);
+        struct stat st;
+        ASSERT_EQ(stat(QFile::encodeName(d + "/" + c.written).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+}
+
+TEST_F(SafeFileWriter, NameThatCannotBeCreatedChangesNothing)
+{
+    WriteRaw(At("plain.txt"), "plain");
+    QDir(dir_).mkdir("folder");
+    WriteRaw(At("folder/inside.jpg"), "inside");
+    symlink("loop.jpg", QFile::encodeName(At("loop.jpg")).constData());
+    mkfifo(QFile::encodeName(At("pipe")).constData(), 0644);
+
+    const QString cases[] = {
+        At("plain.txt/pic.jpg"),                  // a file where the folder should be
+        At("missing/pic.jpg"),                    // a folder that does not exist
+        At("folder"),                             // an existing folder as the name
+        At("pic.jpg/"),                           // a folder name, no file name
+        At(QString(300, 'n') + ".jpg"),           // longer than a name may be
+        At(QStringLiteral("a") + QChar(0) + "b"), // would be cut short at the NUL
+        At("loop.jpg"),                           // a link that points to itself
+        At("pipe"),                               // not a regular file
+        QString(),
+    };
+    const auto before = Snapshot(dir_);
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        try {
+            WriteFileSafely(path, Picture(100));
+            ADD_FAILURE() << "no error";
+        } catch (const PlatformError& e) {
+            // The message travels as a C string: it ends where the path has a NUL.
+            const QString expected = "Cannot create file " + path;
+            EXPECT_EQ(e.Message(), expected.left(expected.indexOf(QChar(0))));
+        }
+        EXPECT_EQ(Snapshot(dir_), before);
+    }
+}
+
+// As root, permission bits do not stop anything, so these run as an unprivileged user.
+TEST_F(SafeFileWriter, NoWriteAccessChangesNothing)
+{
+    QDir(dir_).mkdir("locked");
+    WriteRaw(At("locked/writable.jpg"), "old picture");
+    chmod(QFile::encodeName(At("locked/writable.jpg")).constData(), 0666);
+    chmod(QFile::encodeName(At("locked")).constData(), 0555);
+    QDir(dir_).mkdir("open");
+    chmod(QFile::encodeName(At("open")).constData(), 0777);
+    WriteRaw(At("open/protected.jpg"), "old picture");
+    chmod(QFile::encodeName(At("open/protected.jpg")).constData(), 0444);
+
+    const QString cases[] = {
+        At("locked/new.jpg"),       // folder without write access
+        At("locked/writable.jpg"),  // replacing needs the folder too: never half-written in place
+        At("open/protected.jpg"),   // write-protected file in an open folder
+    };
+    const auto before = Snapshot(dir_);
+    for (const QString& path : cases) {
+        SCOPED_TRACE(path.toStdString());
+        const int outcome = InChild([&] {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                return static_cast<int>(kSetupFailed);
+            return SaveExpectingError(path, Picture(100), "Cannot create file " + path);
+        });
+        EXPECT_EQ(outcome, kExpectedError);
+        EXPECT_EQ(Snapshot(dir_), before);
+    }
+}
+
+// A size limit stands in for a full disk: the write fails part-way, after the file exists.
+TEST_F(SafeFileWriter, FailureWhileWritingKeepsTheOldFileAndLeavesNoTrace)
+{
+    const bool oldFile[] = {true, false};
+    for (const bool hasOld : oldFile) {
+        SCOPED_TRACE(hasOld ? "replacing a file" : "new file");
+        const QString path = At("pic.jpg");
+        QFile::remove(path);
+        if (hasOld)
+            WriteRaw(path, "old picture");
+        const auto before = Snapshot(dir_);
+        const int outcome = InChild([&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return static_cast<int>(kSetupFailed);
+            return SaveExpectingError(path, Picture(200000), "Cannot write file " + path);
+        });
+        EXPECT_EQ(outcome, kExpectedError);
+        EXPECT_EQ(Snapshot(dir_), before);
+    }
+}
+
+} // namespace
