@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "ExitRestorer.h"
-#include "MakeDisplayService.h"
+#include "DisplayFactory.h"
 #include "Resolution.h"
 
 int main(int argc, char** argv)

@@ -1,4 +1,4 @@
-#include "MakeDisplayService.h"
+#include "DisplayFactory.h"
 
 #include <QGuiApplication>
 
