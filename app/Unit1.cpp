@@ -220,6 +220,8 @@ void TForm1::BuildControls()
             w->setAttribute(Qt::WA_NoMousePropagation);
     }
 
+    AlignChildren();
+
     const auto get = [&](const char* name) { return byName.at(QString::fromLatin1(name)); };
     TabSheet1 = static_cast<TabSheet*>(get("TabSheet1"));
     TabSheet2 = static_cast<TabSheet*>(get("TabSheet2"));
@@ -355,6 +357,20 @@ void TForm1::FormCreate()
                                               + QStringLiteral("teorfrac.htm")));
 
     Resol = std::make_unique<TResol>(Display());
+}
+
+void TForm1::AlignChildren()
+{
+    if (PageControl1) {
+        PageControl1->setGeometry(rect());
+        PageControl1->AlignChildren();
+    }
+}
+
+void TForm1::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    AlignChildren();
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

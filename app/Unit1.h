@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "ColumnPool.h"
+#include "Geometry.h"
 #include "ExplorerState.h"
 #include "Palette.h"
 
@@ -26,7 +27,7 @@ class TabSheet;
 class TResol;
 
 // The one main window: the explorer page, the theory page and the About page.
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public ChildAligner {
     Q_OBJECT
 
 public:
@@ -121,8 +122,12 @@ public:
     void RadioGroup3Click();
     void Button7Click();
 
+    // The page control fills the whole client area.
+    void AlignChildren() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void BuildControls();

@@ -9,17 +9,26 @@
 // and is shown in a message box; the program goes on.
 void ShowHandlerError(const std::exception& e);
 
-// Wraps an event handler so no exception leaves it into Qt's dispatch.
-template <class F>
-auto Guarded(F f)
+namespace detail {
+template <class F, class R, class C, class... A>
+auto GuardedCall(F f, R (C::*)(A...) const)
 {
-    return [f = std::move(f)](auto&&... args) {
+    // Same parameters as the handler, so a signal passes only what the handler takes.
+    return [f = std::move(f)](A... args) {
         try {
-            f(std::forward<decltype(args)>(args)...);
+            f(args...);
         } catch (const std::exception& e) {
             ShowHandlerError(e);
         }
     };
+}
+}  // namespace detail
+
+// Wraps an event handler so no exception leaves it into Qt's dispatch.
+template <class F>
+auto Guarded(F f)
+{
+    return detail::GuardedCall(std::move(f), &F::operator());
 }
 
 // The application object: also catches what escapes an event handler not wrapped above.

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "DisplayService.h"
+
+// A display the test controls: a screen size, the sizes it accepts, and a record of switches.
+class FakeDisplay : public DisplayService {
+public:
+    explicit FakeDisplay(QSize screen, std::set<std::pair<int, int>> accepted = {})
+        : screen_(screen), accepted_(std::move(accepted)) {}
+
+    QSize ScreenSize() override { return screen_; }
+    bool TestMode(int w, int h) override { return accepted_.count({w, h}) != 0; }
+    int SetMode(int w, int h) override
+    {
+        switches.emplace_back(w, h);
+        if (!TestMode(w, h) && QSize(w, h) != screen_)
+            return -1;
+        screen_ = QSize(w, h);
+        return 0;
+    }
+    void SetScreen(QSize s) { screen_ = s; }
+
+    std::vector<std::pair<int, int>> switches;
+
+private:
+    QSize screen_;
+    std::set<std::pair<int, int>> accepted_;
+};
