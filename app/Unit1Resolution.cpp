@@ -1,6 +1,86 @@
+// The resolution panel and the close handler.
 #include "Unit1.h"
 
-void TForm1::Button6Click() {}
-void TForm1::RadioGroup3Click() {}
-void TForm1::Button7Click() {}
-void TForm1::FormClose() {}
+#include <QPushButton>
+
+#include "DisplayService.h"
+#include "Gauge.h"
+#include "Init.h"
+#include "PaintBox.h"
+#include "RadioGroup.h"
+#include "Resolution.h"
+#include "StatusLine.h"
+
+namespace {
+
+// Button6's caption is the panel's only record of being open.
+const QString kPanelClosedCaption = QStringLiteral("Разрешение");
+const QString kPanelOpenCaption = QStringLiteral("Закрыть");
+
+QString ModeText(int width, int height)
+{
+    return QString::number(width) + QStringLiteral(" X ") + QString::number(height);
+}
+
+} // namespace
+
+void TForm1::Button6Click()
+{
+    if (Button6->text() == kPanelOpenCaption) {
+        PaintBox1->show();
+        RadioGroup3->hide();
+        Button6->setText(kPanelClosedCaption);
+        return;
+    }
+    Button6->setText(kPanelOpenCaption);
+    PaintBox1->hide();
+    const int n = Resol->GetMode(9).first;
+    RadioGroup3->show();
+    RadioGroup3->ClearItems();
+    for (int i = 0; i < n; ++i) {
+        const auto [w, h] = Resol->GetMode(uint8_t(i));
+        RadioGroup3->AddItem(ModeText(w, h));
+        // Selecting fires RadioGroup3Click before the next item is added, as a click would.
+        if (RadioGroup3->ItemIndex() == -1 && w == Display().ScreenSize().width())
+            RadioGroup3->SetItemIndex(i);
+    }
+}
+
+void TForm1::RadioGroup3Click()
+{
+    const int w = Resol->GetMode(uint8_t(RadioGroup3->ItemIndex())).first;
+    const bool sameWidth = w == Display().ScreenSize().width();
+    Button6->setVisible(sameWidth);
+    Button7->setVisible(!sameWidth);
+}
+
+void TForm1::Button7Click()
+{
+    Resol->SetMode(uint8_t(RadioGroup3->ItemIndex()));
+    ArrangeForm();
+    state_.ManZoomCell = 0;
+    state_.JulZoomCell = 0;
+    ArrangeForm();
+    Gauge1->SetProgress(0);
+    // Off while both pictures render: each keeps its view window and only takes the new size.
+    state_.ApplyZoom = false;
+    StatusBar1->hide();
+    ManFill();
+    JullFill();
+    StatusBar1->show();
+    state_.ApplyZoom = true;
+    Button6->show();
+    Button6->setText(kPanelClosedCaption);
+    Button7->hide();
+    RadioGroup3->hide();
+    PaintBox1->show();
+}
+
+void TForm1::FormClose()
+{
+    // The catalogue's destruction sets the start-up size back.
+    if (Resol)
+        Resol->RestoreMode();
+    Resol.reset();
+    state_.PointGrid.Release();
+}
