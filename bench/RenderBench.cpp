@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -164,6 +165,8 @@ void RenderFast(benchmark::State& state, const Case& c)
 // third of the box does not escape) and a point outside the set.
 constexpr ComplexPoint kSketchPoints[] = {{0, 0}, {-0.75, 0.1}};
 
+// The sketch keeps the plain loop: its orbits end within 24 steps, too soon for stepping two
+// at a time to pay, and it runs on the calling thread at every mouse move.
 void Sketch(benchmark::State& state)
 {
     std::vector<Color> pixels(static_cast<std::size_t>(kSketch) * kSketch);
@@ -175,7 +178,8 @@ void Sketch(benchmark::State& state)
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         benchmark::DoNotOptimize(pixels.data());
     }
-    const double perSketch = seconds / static_cast<double>(state.iterations()) / std::size(kSketchPoints);
+    const double perSketch =
+        seconds / static_cast<double>(state.iterations()) / std::size(kSketchPoints);
     state.counters["pixels/s"] = static_cast<double>(pixels.size()) / perSketch;
     state.counters["ms/sketch"] = perSketch * 1e3;
 }
@@ -216,7 +220,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("5_preview_sketch", Sketch)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("5_preview_sketch/plain", Sketch)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,16 +1,43 @@
 #include "EscapeLanes.h"
 
 #include <cstddef>
-
-#include "Escape.h"
+#include <cstdint>
 
 namespace kestrane {
 
+#if defined(__x86_64__) && defined(__GNUC__)
+
 namespace {
+
+// The state of one lane while its orbit runs.
+struct EscapeLane {
+    Extended zre = 0;
+    Extended zim = 0;
+    Extended savedRe = 0;  // Brent's saved state
+    Extended savedIm = 0;
+    double cre = 0;
+    double cim = 0;
+    int row = 0;
+};
+
+// Two lanes and the orbits waiting for them.
+struct LanePair {
+    EscapeLane lane[2];
+    const OrbitStart* starts = nullptr;
+    int* counts = nullptr;
+    int rows = 0;
+    int next = 0;  // the next orbit to enter a lane
+};
+
+// What the last round of steps did, in the bits of `events`: for lane A 1 (the bound was
+// reached), 2 (the state repeated) and 4 (the limit was reached), for lane B the same
+// shifted by 3. A lane that finds no orbit left to take becomes idle.
+enum : unsigned { kIdleA = 64, kIdleB = 128 };
 
 // One step of one lane, with the lane's state on the stack above the other lane's: the
 // state is [zre, zim, saved re] and the other lane's three values follow, six in all.
-// Leaves the lane's new state in the same places and records its events.
+// Leaves the lane's new state in the same places and records its events. L is the offset
+// of the lane's fields past lane A's ("" or "+%c[lb]"), R names its registers.
 //
 // A step of the escape loop is a chain of dependent x87 operations whose latency, not the
 // number of operations, sets its speed; two orbits stepped in turn overlap their chains, and
@@ -24,154 +51,217 @@ namespace {
 // The constants are doubles, added straight from memory (the sum is rounded once, as
 // for a double converted to extended first). Only forms with st(0) as destination are
 // used for subtraction, whose operand order has two readings in this syntax.
-// The bound test is m >= 10000 read off the carry flag of an ordered compare; a NaN
-// leaves the carry set and does not count as escaped, as in the C++ loop.
-#define KESTRANE_LANE_STEP(L, ESCAPED, REPEATED, LIMIT)                                  \
-    "fld %%st(0)\n\t"                   /* zre zre zim s               */              \
-    "fadd %%st(0), %%st\n\t"            /* 2zre zre zim s              */              \
-    "fmul %%st(2), %%st\n\t"            /* 2zre*zim zre zim s          */              \
-    "faddl %c[cim" L "](%[lanes])\n\t"  /* zim' zre zim s              */              \
-    "fxch %%st(1)\n\t"                  /* zre zim' zim s              */              \
-    "fmul %%st(0), %%st\n\t"            /* zre2 zim' zim s             */              \
-    "fxch %%st(2)\n\t"                  /* zim zim' zre2 s             */              \
-    "fmul %%st(0), %%st\n\t"            /* zim2 zim' zre2 s            */              \
-    "fld %%st(2)\n\t"                   /* zre2 zim2 zim' zre2 s       */              \
-    "fsub %%st(1), %%st\n\t"            /* zre2-zim2 zim2 zim' zre2 s  */              \
-    "faddl %c[cre" L "](%[lanes])\n\t"  /* zre' zim2 zim' zre2 s       */              \
-    "fxch %%st(3)\n\t"                  /* zre2 zim2 zim' zre' s       */              \
-    "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */              \
-    "flds %[bound]\n\t"                 /* B m zim' zre' s             */              \
-    "fxch %%st(1)\n\t"                  /* m B zim' zre' s             */              \
-    "fcomip %%st(1), %%st\n\t"          /* B zim' zre' s               */              \
-    "fstp %%st(0)\n\t"                  /* zim' zre' s                 */              \
-    "jb 1f\n\t"                                                                          \
-    "orl $" ESCAPED ", %[events]\n"                                                      \
-    "1:\n\t"                                                                             \
-    "fxch %%st(1)\n\t"                  /* zre' zim' s                 */              \
-    "incl %[n" L "]\n\t"                                                                 \
-    "cmpl %[limit], %[n" L "]\n\t"                                                       \
-    "jne 2f\n\t"                                                                         \
-    "orl $" LIMIT ", %[events]\n"                                                        \
-    "2:\n\t"                                                                             \
-    "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */              \
-    "jne 3f\n\t"                                                                         \
-    "jp 3f\n\t"                                                                          \
-    "fldt %c[sim" L "](%[lanes])\n\t"   /* saved im, zre' zim' s       */              \
-    "fucomip %%st(2), %%st\n\t"         /* zim' == saved im?           */              \
-    "jne 3f\n\t"                                                                         \
-    "jp 3f\n\t"                                                                          \
-    "orl $" REPEATED ", %[events]\n"                                                     \
-    "3:\n\t"                                                                             \
-    "cmpl %[save" L "], %[n" L "]\n\t"                                                   \
-    "jne 4f\n\t"                                                                         \
-    "fld %%st(0)\n\t"                   /* zre' zre' zim' s            */              \
-    "fstp %%st(3)\n\t"                  /* zre' zim' zre'              */              \
-    "fld %%st(1)\n\t"                                                                    \
-    "fstpt %c[sim" L "](%[lanes])\n\t"                                                   \
-    "addl %[save" L "], %[save" L "]\n"                                                  \
+// The bound test is m >= bound (a float: 10000 and 100 are exact) read off the carry flag of
+// an ordered compare; a NaN leaves the carry set and does not count as escaped, as in C++.
+#define KESTRANE_LANE_STEP(L, R, ESCAPED, REPEATED, LIMIT)                                    \
+    "fld %%st(0)\n\t"                   /* zre zre zim s               */                     \
+    "fadd %%st(0), %%st\n\t"            /* 2zre zre zim s              */                     \
+    "fmul %%st(2), %%st\n\t"            /* 2zre*zim zre zim s          */                     \
+    "faddl %c[cim]" L "(%[p])\n\t"  /* zim' zre zim s              */                         \
+    "fxch %%st(1)\n\t"                  /* zre zim' zim s              */                     \
+    "fmul %%st(0), %%st\n\t"            /* zre2 zim' zim s             */                     \
+    "fxch %%st(2)\n\t"                  /* zim zim' zre2 s             */                     \
+    "fmul %%st(0), %%st\n\t"            /* zim2 zim' zre2 s            */                     \
+    "fld %%st(2)\n\t"                   /* zre2 zim2 zim' zre2 s       */                     \
+    "fsub %%st(1), %%st\n\t"            /* zre2-zim2 zim2 zim' zre2 s  */                     \
+    "faddl %c[cre]" L "(%[p])\n\t"  /* zre' zim2 zim' zre2 s       */                         \
+    "fxch %%st(3)\n\t"                  /* zre2 zim2 zim' zre' s       */                     \
+    "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */                     \
+    "flds %[bound]\n\t"                 /* B m zim' zre' s             */                     \
+    "fxch %%st(1)\n\t"                  /* m B zim' zre' s             */                     \
+    "fcomip %%st(1), %%st\n\t"          /* B zim' zre' s               */                     \
+    "fstp %%st(0)\n\t"                  /* zim' zre' s                 */                     \
+    "jb 1f\n\t"                                                                               \
+    "orl $" ESCAPED ", %[events]\n"                                                           \
+    "1:\n\t"                                                                                  \
+    "fxch %%st(1)\n\t"                  /* zre' zim' s                 */                     \
+    "incl %[n" R "]\n\t"                                                                      \
+    "cmpl %[limit], %[n" R "]\n\t"                                                            \
+    "jne 2f\n\t"                                                                              \
+    "orl $" LIMIT ", %[events]\n"                                                             \
+    "2:\n\t"                                                                                  \
+    "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */                     \
+    "jne 3f\n\t"                                                                              \
+    "jp 3f\n\t"                                                                               \
+    "fldt %c[sim]" L "(%[p])\n\t"   /* saved im, zre' zim' s       */                         \
+    "fucomip %%st(2), %%st\n\t"         /* zim' == saved im?           */                     \
+    "jne 3f\n\t"                                                                              \
+    "jp 3f\n\t"                                                                               \
+    "orl $" REPEATED ", %[events]\n"                                                          \
+    "3:\n\t"                                                                                  \
+    "cmpl %[save" R "], %[n" R "]\n\t"                                                        \
+    "jne 4f\n\t"                                                                              \
+    "fld %%st(0)\n\t"                   /* zre' zre' zim' s            */                     \
+    "fstp %%st(3)\n\t"                  /* zre' zim' zre'              */                     \
+    "fld %%st(1)\n\t"                                                                         \
+    "fstpt %c[sim]" L "(%[p])\n\t"                                                            \
+    "addl %[save" R "], %[save" R "]\n"                                                       \
     "4:\n\t"
 
 // [a0 a1 a2 b0 b1 b2] -> [b0 b1 b2 a0 a1 a2]
-#define KESTRANE_SWAP_LANES                                                              \
-    "fxch %%st(3)\n\t"                                                                   \
-    "fxch %%st(1)\n\t"                                                                   \
-    "fxch %%st(4)\n\t"                                                                   \
-    "fxch %%st(1)\n\t"                                                                   \
-    "fxch %%st(2)\n\t"                                                                   \
-    "fxch %%st(5)\n\t"                                                                   \
+#define KESTRANE_SWAP_LANES                                                                   \
+    "fxch %%st(3)\n\t"                                                                        \
+    "fxch %%st(1)\n\t"                                                                        \
+    "fxch %%st(4)\n\t"                                                                        \
+    "fxch %%st(1)\n\t"                                                                        \
+    "fxch %%st(2)\n\t"                                                                        \
+    "fxch %%st(5)\n\t"                                                                        \
     "fxch %%st(2)\n\t"
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// A lane whose orbit ended writes its count, in the plain loop's order: the limit first (0),
+// then the bound (n), else a repeat (0).
+#define KESTRANE_LANE_COUNT(L, R, ESCAPED, LIMIT)                                             \
+    "xorl %k[s1], %k[s1]\n\t"                                                                 \
+    "testl $" LIMIT ", %[events]\n\t"                                                         \
+    "jnz 1f\n\t"                                                                              \
+    "testl $" ESCAPED ", %[events]\n\t"                                                       \
+    "jz 1f\n\t"                                                                               \
+    "movl %[n" R "], %k[s1]\n"                                                                \
+    "1:\n\t"                                                                                  \
+    "movslq %c[row]" L "(%[p]), %[s2]\n\t"                                                    \
+    "movq %c[counts](%[p]), %[s3]\n\t"                                                        \
+    "movl %k[s1], (%[s3],%[s2],4)\n\t"
 
-constexpr float kBound = 10000.0f;
-static_assert(static_cast<Extended>(kBound) == kEscapeBound);
+// ... and takes the next orbit, or goes idle. Each of the lane's three stack values is
+// replaced by pushing the new one and storing it over the old, which the push has moved one
+// place down to st(K1), st(K2), st(K3). The saved state starts as the starting point.
+#define KESTRANE_LANE_REFILL(L, R, IDLE, K1, K2, K3)                                          \
+    "movl %c[next](%[p]), %k[s2]\n\t"                                                         \
+    "cmpl %c[rows](%[p]), %k[s2]\n\t"                                                         \
+    "jl 2f\n\t"                                                                               \
+    "orl $" IDLE ", %[events]\n\t"                                                            \
+    "jmp 3f\n"                                                                                \
+    "2:\n\t"                                                                                  \
+    "movl %k[s2], %c[row]" L "(%[p])\n\t"                                                     \
+    "incl %c[next](%[p])\n\t"                                                                 \
+    "movslq %k[s2], %[s2]\n\t"                                                                \
+    "imulq $48, %[s2], %[s2]\n\t"                                                             \
+    "addq %c[starts](%[p]), %[s2]\n\t"                                                        \
+    "fldt 0(%[s2])\n\t"                                                                       \
+    "fstp %%st(" K1 ")\n\t"                                                                   \
+    "fldt 16(%[s2])\n\t"                                                                      \
+    "fstp %%st(" K2 ")\n\t"                                                                   \
+    "fldt 0(%[s2])\n\t"                                                                       \
+    "fstp %%st(" K3 ")\n\t"                                                                   \
+    "movq 16(%[s2]), %[s1]\n\t"                                                               \
+    "movq %[s1], %c[sim]" L "(%[p])\n\t"                                                      \
+    "movq 24(%[s2]), %[s1]\n\t"                                                               \
+    "movq %[s1], %c[sim]" L "+8(%[p])\n\t"                                                    \
+    "movq 32(%[s2]), %[s1]\n\t"                                                               \
+    "movq %[s1], %c[cre]" L "(%[p])\n\t"                                                      \
+    "movq 40(%[s2]), %[s1]\n\t"                                                               \
+    "movq %[s1], %c[cim]" L "(%[p])\n\t"                                                      \
+    "xorl %[n" R "], %[n" R "]\n\t"                                                           \
+    "movl $1, %[save" R "]\n"                                                                 \
+    "3:\n\t"
 
-unsigned AdvanceTwo(EscapeLane* lanes, int limit)
+// Runs both lanes until one of them finds no orbit left; returns the events then.
+unsigned RunLanes(LanePair& pair, int limit, float bound)
 {
-    constexpr std::size_t B = sizeof(EscapeLane);
+    // The code below takes an orbit's start at these places (and moves 80-bit values as
+    // 16 bytes).
+    static_assert(sizeof(OrbitStart) == 48 && offsetof(OrbitStart, zre) == 0
+                  && offsetof(OrbitStart, zim) == 16 && offsetof(OrbitStart, cre) == 32
+                  && offsetof(OrbitStart, cim) == 40 && sizeof(Extended) == 16);
+    constexpr std::size_t A = offsetof(LanePair, lane);
     unsigned events = 0;
-    int nA = lanes[0].n, saveA = lanes[0].nextSave;
-    int nB = lanes[1].n, saveB = lanes[1].nextSave;
+    int nA = 0, saveA = 1, nB = 0, saveB = 1;
+    std::uint64_t s1, s2, s3;
     asm volatile(
-        "fldt %c[sreB](%[lanes])\n\t"
-        "fldt %c[zimB](%[lanes])\n\t"
-        "fldt %c[zreB](%[lanes])\n\t"
-        "fldt %c[sreA](%[lanes])\n\t"
-        "fldt %c[zimA](%[lanes])\n\t"
-        "fldt %c[zreA](%[lanes])\n"
+        "fldt %c[sre]+%c[lb](%[p])\n\t"
+        "fldt %c[zim]+%c[lb](%[p])\n\t"
+        "fldt %c[zre]+%c[lb](%[p])\n\t"
+        "fldt %c[sre](%[p])\n\t"
+        "fldt %c[zim](%[p])\n\t"
+        "fldt %c[zre](%[p])\n"
         "5:\n\t"
-        KESTRANE_LANE_STEP("A", "1", "2", "4")
+        KESTRANE_LANE_STEP("", "A", "1", "2", "4")
         KESTRANE_SWAP_LANES
-        KESTRANE_LANE_STEP("B", "8", "16", "32")
+        KESTRANE_LANE_STEP("+%c[lb]", "B", "8", "16", "32")
         KESTRANE_SWAP_LANES
         "testl %[events], %[events]\n\t"
         "jz 5b\n\t"
-        "fstpt %c[zreA](%[lanes])\n\t"
-        "fstpt %c[zimA](%[lanes])\n\t"
-        "fstpt %c[sreA](%[lanes])\n\t"
-        "fstpt %c[zreB](%[lanes])\n\t"
-        "fstpt %c[zimB](%[lanes])\n\t"
-        "fstpt %c[sreB](%[lanes])\n\t"
+        "testl $7, %[events]\n\t"
+        "jz 6f\n\t"
+        KESTRANE_LANE_COUNT("", "A", "1", "4")
+        KESTRANE_LANE_REFILL("", "A", "64", "1", "2", "3")
+        "6:\n\t"
+        "testl $56, %[events]\n\t"
+        "jz 7f\n\t"
+        KESTRANE_LANE_COUNT("+%c[lb]", "B", "8", "32")
+        KESTRANE_LANE_REFILL("+%c[lb]", "B", "128", "4", "5", "6")
+        "7:\n\t"
+        "testl $192, %[events]\n\t"
+        "jnz 9f\n\t"
+        "xorl %[events], %[events]\n\t"
+        "jmp 5b\n"
+        "9:\n\t"
+        "fstpt %c[zre](%[p])\n\t"
+        "fstpt %c[zim](%[p])\n\t"
+        "fstpt %c[sre](%[p])\n\t"
+        "fstpt %c[zre]+%c[lb](%[p])\n\t"
+        "fstpt %c[zim]+%c[lb](%[p])\n\t"
+        "fstpt %c[sre]+%c[lb](%[p])\n\t"
         : [events] "+r"(events), [nA] "+r"(nA), [saveA] "+r"(saveA), [nB] "+r"(nB),
-          [saveB] "+r"(saveB)
-        : [lanes] "r"(lanes), [limit] "r"(limit), [bound] "m"(kBound),
-          [zreA] "i"(offsetof(EscapeLane, zre)), [zimA] "i"(offsetof(EscapeLane, zim)),
-          [sreA] "i"(offsetof(EscapeLane, savedRe)), [simA] "i"(offsetof(EscapeLane, savedIm)),
-          [creA] "i"(offsetof(EscapeLane, cre)), [cimA] "i"(offsetof(EscapeLane, cim)),
-          [zreB] "i"(B + offsetof(EscapeLane, zre)), [zimB] "i"(B + offsetof(EscapeLane, zim)),
-          [sreB] "i"(B + offsetof(EscapeLane, savedRe)),
-          [simB] "i"(B + offsetof(EscapeLane, savedIm)),
-          [creB] "i"(B + offsetof(EscapeLane, cre)), [cimB] "i"(B + offsetof(EscapeLane, cim))
+          [saveB] "+r"(saveB), [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
+        : [p] "r"(&pair), [limit] "r"(limit), [bound] "m"(bound),
+          [zre] "i"(A + offsetof(EscapeLane, zre)), [zim] "i"(A + offsetof(EscapeLane, zim)),
+          [sre] "i"(A + offsetof(EscapeLane, savedRe)), [sim] "i"(A + offsetof(EscapeLane, savedIm)),
+          [cre] "i"(A + offsetof(EscapeLane, cre)), [cim] "i"(A + offsetof(EscapeLane, cim)),
+          [row] "i"(A + offsetof(EscapeLane, row)), [lb] "i"(sizeof(EscapeLane)),
+          [starts] "i"(offsetof(LanePair, starts)), [counts] "i"(offsetof(LanePair, counts)),
+          [rows] "i"(offsetof(LanePair, rows)), [next] "i"(offsetof(LanePair, next))
         : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-    lanes[0].n = nA;
-    lanes[0].nextSave = saveA;
-    lanes[1].n = nB;
-    lanes[1].nextSave = saveB;
-    return (events & 7u) | ((events >> 3) << kLaneEventBits);
+    return events;
+}
+
+void Begin(EscapeLane& l, const OrbitStart& s, int row)
+{
+    l.zre = l.savedRe = s.zre;
+    l.zim = l.savedIm = s.zim;
+    l.cre = s.cre;
+    l.cim = s.cim;
+    l.row = row;
+}
+
+}  // namespace
+
+void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, int* counts)
+{
+    const auto alone = [&](int row) {
+        const OrbitStart& s = starts[row];
+        counts[row] = EscapeCountFast(s.zre, s.zim, s.cre, s.cim, limit, bound);
+    };
+    if (rows < 2 || limit < 1) {
+        for (int y = 0; y < rows; ++y)
+            alone(y);
+        return;
+    }
+    LanePair pair;
+    pair.starts = starts;
+    pair.counts = counts;
+    pair.rows = rows;
+    pair.next = 2;
+    Begin(pair.lane[0], starts[0], 0);
+    Begin(pair.lane[1], starts[1], 1);
+    const unsigned events = RunLanes(pair, limit, bound);
+    // The orbit still under way in the other lane finishes alone, from its start.
+    if (!(events & kIdleA))
+        alone(pair.lane[0].row);
+    if (!(events & kIdleB))
+        alone(pair.lane[1].row);
 }
 
 #else
 
-// The same steps in C++, one lane after the other.
-unsigned StepLane(EscapeLane& l, int limit)
+void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, int* counts)
 {
-    const Extended m = l.zre * l.zre + l.zim * l.zim;
-    const Extended re = (l.zre * l.zre - l.zim * l.zim) + l.cre;
-    l.zim = (l.zre * 2) * l.zim + l.cim;
-    l.zre = re;
-    ++l.n;
-    unsigned events = 0;
-    if (m >= kEscapeBound)
-        events |= kLaneEscaped;
-    if (l.n == limit)
-        events |= kLaneLimit;
-    if (l.zre == l.savedRe && l.zim == l.savedIm)
-        events |= kLaneRepeated;
-    if (l.n == l.nextSave) {
-        l.savedRe = l.zre;
-        l.savedIm = l.zim;
-        l.nextSave *= 2;
-    }
-    return events;
-}
-
-unsigned AdvanceTwo(EscapeLane* lanes, int limit)
-{
-    for (;;) {
-        const unsigned a = StepLane(lanes[0], limit);
-        const unsigned b = StepLane(lanes[1], limit);
-        if (a | b)
-            return a | (b << kLaneEventBits);
+    for (int y = 0; y < rows; ++y) {
+        const OrbitStart& s = starts[y];
+        counts[y] = EscapeCountFast(s.zre, s.zim, s.cre, s.cim, limit, bound);
     }
 }
 
 #endif
-
-}  // namespace
-
-unsigned AdvanceLanes(EscapeLane* lanes, int limit)
-{
-    return AdvanceTwo(lanes, limit);
-}
 
 }  // namespace kestrane

@@ -35,7 +35,8 @@ namespace kestrane {
 //
 // The arithmetic of a step is written exactly as in EscapeCount; the build forbids
 // contraction and value-changing optimisations, so the two loops compute the same numbers.
-inline int EscapeCountFast(Extended zre, Extended zim, Extended cre, Extended cim, int limit)
+inline int EscapeCountFast(Extended zre, Extended zim, Extended cre, Extended cim, int limit,
+                           Extended bound = kEscapeBound)
 {
     Extended savedRe = zre;
     Extended savedIm = zim;
@@ -49,7 +50,7 @@ inline int EscapeCountFast(Extended zre, Extended zim, Extended cre, Extended ci
         ++n;
         if (n == limit)
             return 0;
-        if (m >= kEscapeBound)
+        if (m >= bound)
             return n;
         if (zre == savedRe && zim == savedIm)
             return 0;

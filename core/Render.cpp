@@ -26,7 +26,7 @@ template <class Start>
 void EscapeEach(int rows, int limit, int* counts, Start start)
 {
     for (int y = 0; y < rows; ++y) {
-        EscapeLane l;
+        OrbitStart l;
         start(y, l);
         counts[y] = EscapeCount(l.zre, l.zim, l.cre, l.cim, limit);
     }
@@ -45,7 +45,7 @@ void MandelPoints(const ViewWindow& w, int W, int H, int x, ComplexPoint* points
 // pixel's point, kept in extended precision, with C as constant.
 auto MandelStart(const ComplexPoint* points)
 {
-    return [points](int y, EscapeLane& l) {
+    return [points](int y, OrbitStart& l) {
         l.cre = points[y].Re;
         l.cim = points[y].Im;
     };
@@ -53,7 +53,7 @@ auto MandelStart(const ComplexPoint* points)
 
 auto JuliaStart(const ViewWindow& w, int H, int x, double cre, double cim)
 {
-    return [&w, H, cre, cim, zre = MapAxis(w.ReMin, w.ReMax, x, H)](int y, EscapeLane& l) {
+    return [&w, H, cre, cim, zre = MapAxis(w.ReMin, w.ReMax, x, H)](int y, OrbitStart& l) {
         l.zre = zre;
         l.zim = MapAxis(w.ImMin, w.ImMax, y, H);
         l.cre = cre;

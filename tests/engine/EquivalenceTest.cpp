@@ -95,7 +95,7 @@ TEST(FastEscape, SameCountsAsThePlainLoop)
     for (const int limit : limits) {
         for (int rotation = 0; rotation < rows; ++rotation) {
             std::vector<int> counts(rows, -1);
-            EscapeRowsInPairs(rows, limit, counts.data(), [&](int row, EscapeLane& l) {
+            EscapeRowsInPairs(rows, limit, counts.data(), [&](int row, OrbitStart& l) {
                 const Orbit& o = orbits[(row + rotation) % rows];
                 l.zre = o.zre;
                 l.zim = o.zim;
