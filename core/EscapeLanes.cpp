@@ -57,14 +57,14 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fld %%st(0)\n\t"                   /* zre zre zim s               */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre zre zim s              */                     \
     "fmul %%st(2), %%st\n\t"            /* 2zre*zim zre zim s          */                     \
-    "faddl %c[cim]" L "(%[p])\n\t"  /* zim' zre zim s              */                         \
+    "faddl %c[cim]" L "(%[p])\n\t"      /* zim' zre zim s              */                     \
     "fxch %%st(1)\n\t"                  /* zre zim' zim s              */                     \
     "fmul %%st(0), %%st\n\t"            /* zre2 zim' zim s             */                     \
     "fxch %%st(2)\n\t"                  /* zim zim' zre2 s             */                     \
     "fmul %%st(0), %%st\n\t"            /* zim2 zim' zre2 s            */                     \
     "fld %%st(2)\n\t"                   /* zre2 zim2 zim' zre2 s       */                     \
     "fsub %%st(1), %%st\n\t"            /* zre2-zim2 zim2 zim' zre2 s  */                     \
-    "faddl %c[cre]" L "(%[p])\n\t"  /* zre' zim2 zim' zre2 s       */                         \
+    "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zim2 zim' zre2 s       */                     \
     "fxch %%st(3)\n\t"                  /* zre2 zim2 zim' zre' s       */                     \
     "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */                     \
     "flds %[bound]\n\t"                 /* B m zim' zre' s             */                     \
@@ -83,7 +83,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */                     \
     "jne 3f\n\t"                                                                              \
     "jp 3f\n\t"                                                                               \
-    "fldt %c[sim]" L "(%[p])\n\t"   /* saved im, zre' zim' s       */                         \
+    "fldt %c[sim]" L "(%[p])\n\t"       /* saved im, zre' zim' s       */                     \
     "fucomip %%st(2), %%st\n\t"         /* zim' == saved im?           */                     \
     "jne 3f\n\t"                                                                              \
     "jp 3f\n\t"                                                                               \
