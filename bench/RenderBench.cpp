@@ -12,18 +12,20 @@
 #include "Render.h"
 #include "ViewWindow.h"
 
-// Each picture is rendered twice per run: the plain escape loop, one column after another on
-// one thread, and the fast renderer (cycle shortcut, columns on all cores, as the window
-// runs it). Both report pixels and escape steps per second of wall time; the steps are those
-// the plain loop takes for the picture, so the rates compare directly. The fast one also
-// reports its speed-up over the plain one of the same run.
+// Each picture is rendered three ways per run: "plain", the plain escape loop one column after
+// another on one thread; "fast_one_thread", the fast loop (cycle shortcut, two orbits side by
+// side) on one thread; and "fast", the fast loop with the columns on all cores, as the window
+// runs it. All report pixels and escape steps per second of wall time; the steps are those
+// the plain loop takes for the picture, so the rates compare directly. The fast ones also
+// report their speed-up over the plain run of the same picture in the same process.
 
 namespace kestrane {
 namespace {
 
-// Picture sizes on a 1280 x 1024 screen: the page is 1280 wide, so each picture box is
-// round(1280 / 2) - 6 = 634 and the pictures inside it 632 x 632; the sketch box left below
-// the pictures is about 341 high, its paint box 339 x 339.
+// Picture sizes on a 1280 x 1024 screen: the page is 1280 wide and about 1000 high (the
+// screen less the tab row), so each picture box is round(1280 / 2) - 6 = 634 and the picture
+// inside it 632 x 632; the sketch box left below them is 1000 - 634 - 6 - 19 = 341 high and
+// its paint box 339 x 339.
 constexpr int kPicture = 632;
 constexpr int kSketch = 339;
 
