@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+
+#include "FakeDisplay.h"
+#include "JpegReference.h"
+#include "ModalDriver.h"
+#include "PictureSurface.h"
+#include "SavePictureDialog.h"
+#include "Unit1.h"
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The started window, both pictures rendered, its save dialog looking at a fresh folder.
+class SaveWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        display_ = std::make_unique<FakeDisplay>(QSize(800, 600));
+        TForm1::Create(*display_);
+        form_.reset(Form1);
+        form_->show();
+        form_->SavePictureDialog1->setDirectory(tmp_.path());
+    }
+    void TearDown() override
+    {
+        form_.reset();
+        Form1 = nullptr;
+    }
+    QString At(const QString& name) const { return QDir(tmp_.path()).filePath(name); }
+    QStringList Files() const { return QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // Clicks `button` and plays `steps` in the windows that open.
+    void Click(QPushButton* button, std::deque<ModalDriver::Step> steps)
+    {
+        driver_.Run(std::move(steps), [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        EXPECT_TRUE(driver_.AllStepsTaken());
+        EXPECT_TRUE(driver_.unexpected.isEmpty()) << driver_.unexpected.join("; ").toStdString();
+        driver_.unexpected.clear();
+    }
+
+    struct Picture {
+        const char* name;
+        QPushButton* TForm1::*save;
+        PictureSurface* TForm1::*image;
+        const char* initialName;
+        QPushButton* TForm1::*arm;  // the button that arms the nine-cell grid on it
+    };
+    static constexpr Picture kPictures[] = {
+        {"Mandelbrot", &TForm1::Button4, &TForm1::Image1, "Mandel", &TForm1::Button2},
+        {"Julia", &TForm1::Button5, &TForm1::Image2, "Jull", &TForm1::Button3},
+    };
+
+    // What the file at `path` must hold: the surface as it stands, encoded.
+    void ExpectSavedSurface(const QString& path, PictureSurface* image)
+    {
+        const QImage surface = image->Bitmap24();
+        EXPECT_EQ(surface.size(), image->size());
+        const QByteArray saved = ReadAll(path);
+        EXPECT_EQ(saved, jpegref::Encode(surface));
+        const jpegref::Decoded d = jpegref::Decode(saved);
+        ASSERT_TRUE(d.valid);
+        EXPECT_EQ(QSize(d.width, d.height), image->size());
+    }
+
+    QTemporaryDir tmp_;
+    std::unique_ptr<FakeDisplay> display_;
+    std::unique_ptr<TForm1> form_;
+    ModalDriver driver_;
+};
+
+TEST_F(SaveWindow, EachSaveButtonOffersItsNameEveryTimeAndSavesItsPicture)
+{
+    for (const Picture& p : kPictures) {
+        SCOPED_TRACE(p.name);
+        TForm1& f = *form_;
+        DialogView first, second;
+        Click(f.*p.save, {TypeAndSave(QStringLiteral("%1-first").arg(p.name), &first)});
+        Click(f.*p.save, {TypeAndSave(QStringLiteral("%1-second.bmp").arg(p.name), &second)});
+        EXPECT_EQ(first.name, p.initialName);
+        EXPECT_EQ(second.name, p.initialName);
+        EXPECT_EQ(first.filter, "JPEG Image File (*.jpg)");
+        // No extension typed: ".jpg" added. ".bmp" typed: that name, JPEG inside.
+        ExpectSavedSurface(At(QStringLiteral("%1-first.jpg").arg(p.name)), f.*p.image);
+        ExpectSavedSurface(At(QStringLiteral("%1-second.bmp").arg(p.name)), f.*p.image);
+    }
+    EXPECT_EQ(Files().size(), 4);
+}
+
+TEST_F(SaveWindow, CancelWritesNothingAndChangesNothing)
+{
+    TForm1& f = *form_;
+    const QImage mandel = f.Image1->Bitmap24();
+    const QImage julia = f.Image2->Bitmap24();
+    const kestrane::ExplorerState before = f.State();
+    for (const Picture& p : kPictures) {
+        SCOPED_TRACE(p.name);
+        Click(f.*p.save, {Cancel()});
+    }
+    EXPECT_TRUE(Files().isEmpty());
+    EXPECT_EQ(f.Image1->Bitmap24(), mandel);
+    EXPECT_EQ(f.Image2->Bitmap24(), julia);
+    const kestrane::ExplorerState& after = f.State();
+    EXPECT_EQ(after.ManWindow().ReMin, before.ManWindow().ReMin);
+    EXPECT_EQ(after.JulWindow().ReMax, before.JulWindow().ReMax);
+    EXPECT_EQ(after.CRe, before.CRe);
+    EXPECT_EQ(after.CIm, before.CIm);
+    EXPECT_EQ(after.ApplyZoom, before.ApplyZoom);
+    EXPECT_EQ(after.ManZoomMode, before.ManZoomMode);
+    EXPECT_EQ(after.JulZoomMode, before.JulZoomMode);
+}
+
+TEST_F(SaveWindow, ReplacesAnExistingFileWithoutAsking)
+{
+    QFile old(At("old.jpg"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("an older picture, longer than nothing");
+    old.close();
+    Click(form_->Button4, {TypeAndSave("old.jpg")});  // a question would be `unexpected`
+    ExpectSavedSurface(At("old.jpg"), form_->Image1);
+    EXPECT_EQ(Files(), QStringList{"old.jpg"});
+}
+
+TEST_F(SaveWindow, AnArmedGridIsPartOfTheSavedPicture)
+{
+    for (const Picture& p : kPictures) {
+        SCOPED_TRACE(p.name);
+        TForm1& f = *form_;
+        PictureSurface* image = f.*p.image;
+        const auto whiteColumn = [](const QImage& img) {
+            for (int x = 1; x < img.width() - 1; ++x) {
+                bool white = true;
+                for (int y = 0; y < img.height() && white; ++y)
+                    white = img.pixel(x, y) == qRgb(255, 255, 255);
+                if (white)
+                    return x;
+            }
+            return -1;
+        };
+        const QImage plain = image->Bitmap24();
+        ASSERT_EQ(whiteColumn(plain), -1) << "a grid before arming";
+        QTest::mouseClick(f.*p.arm, Qt::LeftButton);
+        const QImage armed = image->Bitmap24();
+        const int x = whiteColumn(armed);
+        ASSERT_GT(x, 0) << "no grid after arming";
+
+        const QString path = At(QStringLiteral("%1-grid.jpg").arg(p.name));
+        Click(f.*p.save, {TypeAndSave(path)});
+        ExpectSavedSurface(path, image);
+        const jpegref::Decoded d = jpegref::Decode(ReadAll(path));
+        ASSERT_TRUE(d.valid);
+        // Down the grid line, the decoded file is near the white line, not the picture under it.
+        long toArmed = 0, toPlain = 0;
+        for (int y = 0; y < d.height; ++y)
+            for (const int shift : {0, 8, 16}) {
+                const auto channel = [shift](QRgb c) { return static_cast<int>((c >> shift) & 0xFF); };
+                toArmed += std::abs(channel(d.At(x, y)) - channel(armed.pixel(x, y)));
+                toPlain += std::abs(channel(d.At(x, y)) - channel(plain.pixel(x, y)));
+            }
+        EXPECT_LT(toArmed * 3, toPlain) << "column " << x;
+    }
+}
+
+// A failed save ends with the message and nothing written; the next save works.
+TEST_F(SaveWindow, FailuresAreShownAndLeaveTheFilesAsTheyWere)
+{
+    QFile plain(At("plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("plain");
+    plain.close();
+    QFile old(At("old.jpg"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("older picture");
+    old.close();
+
+    struct Case {
+        const char* name;
+        QString typed;
+        QString message;
+        rlim_t sizeLimit;  // 0: none; otherwise a file-size limit that stops the write
+    };
+    const Case cases[] = {
+        {"missing folder", At("missing/pic.jpg"), "Cannot create file " + At("missing/pic.jpg"), 0},
+        {"a file as the folder", At("plain.txt/pic.jpg"), "Cannot create file " + At("plain.txt/pic.jpg"), 0},
+        {"disk full while replacing", At("old.jpg"), "Cannot write file " + At("old.jpg"), 4096},
+        {"disk full on a new file", At("new"), "Cannot write file " + At("new.jpg"), 4096},
+    };
+    const auto contents = [&] {
+        QStringList all;
+        for (const QString& name : Files())
+            all << name + "=" + QString::fromLatin1(ReadAll(At(name)).toHex());
+        return all;
+    };
+    const QStringList before = contents();
+    ASSERT_GT(jpegref::Encode(form_->Image1->Bitmap24()).size(), 4096);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.sizeLimit != 0) {
+            const rlimit limit{c.sizeLimit, saved.rlim_max};
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        }
+        QString shown;
+        Click(form_->Button4, {TypeAndSave(c.typed), Acknowledge(&shown)});
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_EQ(shown, c.message);
+        EXPECT_EQ(contents(), before);
+    }
+
+    // The program goes on.
+    Click(form_->Button4, {TypeAndSave("after")});
+    ExpectSavedSurface(At("after.jpg"), form_->Image1);
+}
+
+} // namespace
