@@ -1,0 +1,89 @@
+#pragma once
+
+// What the real-X tests share: an Xorg server on the dummy video driver started for the test,
+// and a program started on it with pipes to its standard input and output.
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QSize>
+
+#include <sys/types.h>
+
+// Sizes in failure messages as WxH.
+void PrintTo(const QSize& size, std::ostream* out);
+
+namespace xorgtest {
+
+// An Xorg server of the test's own, started through scripts/xorg-dummy; stopped with the
+// object.
+class XorgServer {
+public:
+    // sizes: what the server offers ("800x600"), the first at start; empty: the eight
+    // standard sizes, starting at 1024x768.
+    explicit XorgServer(const std::vector<std::string>& sizes = {});
+    ~XorgServer();
+
+    XorgServer(const XorgServer&) = delete;
+    XorgServer& operator=(const XorgServer&) = delete;
+
+    bool Running() const { return failure_.empty(); }
+    // Why the server is not running, for the skip message.
+    const std::string& Failure() const { return failure_; }
+    const std::string& Name() const { return name_; }
+
+    // The screen's size as a new client sees it.
+    QSize Size() const;
+    // The sizes that xrandr lists for the primary output.
+    std::vector<std::pair<int, int>> OfferedSizes() const;
+    // The root-relative geometry of a window as the server has it.
+    bool WindowGeometry(unsigned long window, int& x, int& y, int& width, int& height) const;
+    // Has the server drop the connection that owns the window.
+    void KillClient(unsigned long window) const;
+
+private:
+    std::string dir_;
+    std::string name_;
+    std::string failure_;
+};
+
+// A program on the server, Qt on X. One still running when the object goes (a failed
+// assertion) is killed, so the next test starts clean.
+class Probe {
+public:
+    Probe(const std::string& program, const std::vector<std::string>& arguments, const std::string& displayName);
+    ~Probe();
+
+    Probe(const Probe&) = delete;
+    Probe& operator=(const Probe&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+    // The next line the program writes; empty when it ended without one.
+    std::string ReadLine();
+    bool Send(const std::string& line);
+    void Signal(int signal);
+    // Waits for the program to end and returns its wait status.
+    int Wait();
+
+private:
+    pid_t pid_ = 0;
+    int input_ = -1;
+    FILE* output_ = nullptr;
+};
+
+// Waits until the process with this id has ended (it need not be our child). Taken while
+// the process is known to be alive, so the id names that very process. False if it did not
+// end within the bound, which only keeps a broken process from hanging the run.
+class ProcessEnd {
+public:
+    explicit ProcessEnd(pid_t pid);
+    ~ProcessEnd();
+    bool Wait();
+
+private:
+    int fd_ = -1;
+};
+
+} // namespace xorgtest
