@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -204,33 +205,63 @@ struct FontEntry {
     int codePage = 0;
 };
 
-// Control words that open a destination whose content is never shown.
-bool IsSkippedDestination(std::string_view w)
-{
-    static constexpr std::string_view kWords[] = {
-        "info", "stylesheet", "pict", "header", "headerl", "headerr", "headerf", "footer",
-        "footerl", "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
-        "atndate", "atnref", "atntime", "fldinst", "xe", "tc", "txe", "bkmkstart", "bkmkend",
-        "filetbl", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
-        "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "pgdsctbl",
-        "template", "docvar", "private", "pn", "pntxta", "pntxtb", "objdata", "objclass",
-        "nonshppict", "author", "operator", "title", "subject", "keywords", "comment",
-        "doccomm", "company", "manager", "category", "creatim", "revtim", "printim", "buptim",
-        "userprops", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
-        "listpicture", "mmathPr",
-    };
-    return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
-}
+// The control words the reader acts on. Every underline style counts as underlined; \ulc (the
+// underline's colour) is not among them.
+enum class Kw {
+    Unknown, Bin, U, Uc, FontTable, ColorTable, SkippedDestination,
+    Ansi, AnsiCodePage, Mac, Pc, Pca, DefaultFont,
+    Font, Charset, FontCodePage, Red, Green, Blue,
+    Par, Line, Tab, Bold, Italic, Underline, UnderlineNone, Strike, Hidden, Super, Sub, NoSuperSub,
+    Plain, FontSize, Color, Pard, AlignLeft, AlignCenter, AlignRight, AlignJustify,
+    EmDash, EnDash, EmSpace, EnSpace, QuarterEmSpace, Bullet, LeftQuote, RightQuote,
+    LeftDoubleQuote, RightDoubleQuote,
+};
 
-// Every underline style counts as underlined; \ulc (its colour) and \ulnone do not.
-bool IsUnderlineWord(std::string_view w)
+Kw Keyword(std::string_view w)
 {
-    static constexpr std::string_view kWords[] = {
-        "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth",
-        "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw",
-        "ulwave",
-    };
-    return std::find(std::begin(kWords), std::end(kWords), w) != std::end(kWords);
+    static const std::unordered_map<std::string_view, Kw> kTable = [] {
+        std::unordered_map<std::string_view, Kw> t = {
+            {"bin", Kw::Bin}, {"u", Kw::U}, {"uc", Kw::Uc},
+            {"fonttbl", Kw::FontTable}, {"colortbl", Kw::ColorTable},
+            {"ansi", Kw::Ansi}, {"ansicpg", Kw::AnsiCodePage}, {"mac", Kw::Mac}, {"pc", Kw::Pc},
+            {"pca", Kw::Pca}, {"deff", Kw::DefaultFont},
+            {"f", Kw::Font}, {"fcharset", Kw::Charset}, {"cpg", Kw::FontCodePage},
+            {"red", Kw::Red}, {"green", Kw::Green}, {"blue", Kw::Blue},
+            {"par", Kw::Par}, {"row", Kw::Par}, {"page", Kw::Par},
+            {"line", Kw::Line}, {"tab", Kw::Tab}, {"cell", Kw::Tab}, {"nestcell", Kw::Tab},
+            {"b", Kw::Bold}, {"i", Kw::Italic}, {"ulnone", Kw::UnderlineNone},
+            {"strike", Kw::Strike}, {"striked", Kw::Strike}, {"v", Kw::Hidden},
+            {"super", Kw::Super}, {"sub", Kw::Sub}, {"nosupersub", Kw::NoSuperSub},
+            {"plain", Kw::Plain}, {"fs", Kw::FontSize}, {"cf", Kw::Color}, {"pard", Kw::Pard},
+            {"ql", Kw::AlignLeft}, {"qc", Kw::AlignCenter}, {"qr", Kw::AlignRight},
+            {"qj", Kw::AlignJustify},
+            {"emdash", Kw::EmDash}, {"endash", Kw::EnDash}, {"emspace", Kw::EmSpace},
+            {"enspace", Kw::EnSpace}, {"qmspace", Kw::QuarterEmSpace}, {"bullet", Kw::Bullet},
+            {"lquote", Kw::LeftQuote}, {"rquote", Kw::RightQuote},
+            {"ldblquote", Kw::LeftDoubleQuote}, {"rdblquote", Kw::RightDoubleQuote},
+        };
+        for (const std::string_view w : {
+                 "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                 "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
+                 "ululdbwave", "ulw", "ulwave"})
+            t.emplace(w, Kw::Underline);
+        // Destinations whose content is never shown, also when a file leaves out the \*.
+        for (const std::string_view w : {
+                 "info", "stylesheet", "pict", "header", "headerl", "headerr", "headerf",
+                 "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+                 "atnauthor", "atndate", "atnref", "atntime", "fldinst", "xe", "tc", "txe",
+                 "bkmkstart", "bkmkend", "filetbl", "listtable", "listoverridetable", "revtbl",
+                 "rsidtbl", "generator", "themedata", "colorschememapping", "latentstyles",
+                 "datastore", "xmlnstbl", "pgdsctbl", "template", "docvar", "private", "pn",
+                 "pntxta", "pntxtb", "objdata", "objclass", "nonshppict", "author", "operator",
+                 "title", "subject", "keywords", "comment", "doccomm", "company", "manager",
+                 "category", "creatim", "revtim", "printim", "buptim", "userprops", "ftnsep",
+                 "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "listpicture", "mmathPr"})
+            t.emplace(w, Kw::SkippedDestination);
+        return t;
+    }();
+    const auto it = kTable.find(w);
+    return it == kTable.end() ? Kw::Unknown : it->second;
 }
 
 class Parser {
@@ -377,12 +408,16 @@ private:
             ControlSymbol(c, afterOpen);
             return;
         }
-        std::string word;
+        std::array<char, kMaxWordLength> letters{};
+        std::size_t length = 0;
         while (pos_ < Size() && IsLetter(Byte(pos_))) {
-            if (word.size() < kMaxWordLength)
-                word += char(Byte(pos_));
+            if (length < letters.size())
+                letters[length] = char(Byte(pos_));
+            ++length;
             ++pos_;
         }
+        // Longer words are not RTF; they are read and passed over.
+        const Kw word = length <= letters.size() ? Keyword(std::string_view(letters.data(), length)) : Kw::Unknown;
         bool hasParam = false;
         bool negative = false;
         if (pos_ + 1 < Size() && Byte(pos_) == '-' && IsDigit(Byte(pos_ + 1))) {
@@ -402,7 +437,7 @@ private:
             value = -value;
         const int param = int(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 
-        if (word == "bin") {
+        if (word == Kw::Bin) {
             // Raw bytes follow; none of them is markup.
             const std::size_t len = hasParam && param > 0 ? std::size_t(param) : 0;
             pos_ += std::min(len, Size() - pos_);
@@ -466,83 +501,90 @@ private:
         }
     }
 
-    void ControlWord(const std::string& w, bool hasParam, int param)
+    void ControlWord(Kw w, bool hasParam, int param)
     {
-        if (state_.destination == Destination::Skipped)
+        switch (state_.destination) {
+        case Destination::Skipped:
             return;
-        if (w == "u") {
+        case Destination::FontTable:
+        case Destination::ColorTable:
+        case Destination::Text:
+            break;
+        }
+        switch (w) {
+        case Kw::U: {
             // A signed 16-bit value in the file; negative ones stand for the upper half.
             int unit = param < 0 ? param + 65536 : param;
             if (unit < 0 || unit > 0xFFFF)
                 unit = kUndefined;
-            if (state_.destination == Destination::Text) {
-                const char16_t c = char16_t(unit);
-                EmitText(QStringView(&c, 1));
-            }
+            const char16_t c = char16_t(unit);
+            EmitText(QStringView(&c, 1));
             fallbackLeft_ = state_.unicodeSkip;
             return;
         }
-        if (w == "uc") {
+        case Kw::Uc:
             state_.unicodeSkip = std::max(0, param);
             return;
-        }
-        if (w == "fonttbl") {
+        case Kw::FontTable:
             state_.destination = Destination::FontTable;
             return;
-        }
-        if (w == "colortbl") {
+        case Kw::ColorTable:
             state_.destination = Destination::ColorTable;
-            colorPending_ = {};
+            colorPending_.reset();
             return;
-        }
-        if (IsSkippedDestination(w)) {
+        case Kw::SkippedDestination:
             FlushBytes();
             state_.destination = Destination::Skipped;
             return;
-        }
-        if (w == "ansi") {
+        case Kw::Ansi:
             documentCodePage_ = 1252;
-        } else if (w == "ansicpg") {
+            return;
+        case Kw::AnsiCodePage:
             if (hasParam)
                 documentCodePage_ = param;
-        } else if (w == "mac") {
+            return;
+        case Kw::Mac:
             documentCodePage_ = 10000;
-        } else if (w == "pc") {
+            return;
+        case Kw::Pc:
             documentCodePage_ = 437;
-        } else if (w == "pca") {
+            return;
+        case Kw::Pca:
             documentCodePage_ = 850;
-        } else if (w == "deff") {
+            return;
+        case Kw::DefaultFont:
             defaultFont_ = param;
             state_.chr.font = param;
+            return;
+        default:
+            break;
         }
-
-        switch (state_.destination) {
-        case Destination::FontTable:
+        if (state_.destination == Destination::FontTable)
             FontTableWord(w, param);
-            return;
-        case Destination::ColorTable:
+        else if (state_.destination == Destination::ColorTable)
             ColorTableWord(w, param);
-            return;
-        case Destination::Text:
+        else
             TextWord(w, hasParam, param);
-            return;
-        case Destination::Skipped:
-            return;
-        }
     }
 
-    void FontTableWord(const std::string& w, int param)
+    void FontTableWord(Kw w, int param)
     {
-        if (w == "f") {
+        switch (w) {
+        case Kw::Font:
             CommitFont();
             fontOpen_ = true;
             fontIndex_ = param;
             fontCharset_ = -1;
             fontCodePage_ = 0;
-        } else if (w == "fcharset") {
+            break;
+        case Kw::Charset:
             fontCharset_ = param;
-        } else if (w == "cpg") {
+            break;
+        case Kw::FontCodePage:
             fontCodePage_ = param;
+            break;
+        default:
+            break;
         }
     }
 
@@ -558,90 +600,63 @@ private:
         fonts_[fontIndex_] = entry;
     }
 
-    void ColorTableWord(const std::string& w, int param)
+    // Theme, tint and shade words are not read; an entry without components is automatic.
+    void ColorTableWord(Kw w, int param)
     {
-        // Theme, tint and shade words are not read; an entry without components is automatic.
-        if (w != "red" && w != "green" && w != "blue")
+        if (w != Kw::Red && w != Kw::Green && w != Kw::Blue)
             return;
         const int v = std::clamp(param, 0, 255);
         if (!colorPending_)
             colorPending_ = QColor(0, 0, 0);
-        if (w == "red")
+        if (w == Kw::Red)
             colorPending_->setRed(v);
-        else if (w == "green")
+        else if (w == Kw::Green)
             colorPending_->setGreen(v);
         else
             colorPending_->setBlue(v);
     }
 
-    void TextWord(const std::string& w, bool hasParam, int param)
+    void TextWord(Kw w, bool hasParam, int param)
     {
         const bool on = !hasParam || param != 0;
         CharState& chr = state_.chr;
-        if (w == "par" || w == "row" || w == "page") {
-            ParagraphBreak();
-        } else if (w == "line") {
-            EmitText(u"\u2028");
-        } else if (w == "tab" || w == "cell" || w == "nestcell") {
-            EmitText(u"\t");
-        } else if (w == "b") {
-            chr.bold = on;
-        } else if (w == "i") {
-            chr.italic = on;
-        } else if (IsUnderlineWord(w)) {
-            chr.underline = on;
-        } else if (w == "ulnone") {
-            chr.underline = false;
-        } else if (w == "strike" || w == "striked") {
-            chr.strike = on;
-        } else if (w == "v") {
-            chr.hidden = on;
-        } else if (w == "super") {
-            chr.vertical = 1;
-        } else if (w == "sub") {
-            chr.vertical = -1;
-        } else if (w == "nosupersub") {
-            chr.vertical = 0;
-        } else if (w == "plain") {
+        switch (w) {
+        case Kw::Par: ParagraphBreak(); break;
+        case Kw::Line: EmitText(u"\u2028"); break;
+        case Kw::Tab: EmitText(u"\t"); break;
+        case Kw::Bold: chr.bold = on; break;
+        case Kw::Italic: chr.italic = on; break;
+        case Kw::Underline: chr.underline = on; break;
+        case Kw::UnderlineNone: chr.underline = false; break;
+        case Kw::Strike: chr.strike = on; break;
+        case Kw::Hidden: chr.hidden = on; break;
+        case Kw::Super: chr.vertical = 1; break;
+        case Kw::Sub: chr.vertical = -1; break;
+        case Kw::NoSuperSub: chr.vertical = 0; break;
+        case Kw::Plain:
             chr = CharState{};
             chr.font = defaultFont_;
-        } else if (w == "f") {
-            chr.font = param;
-        } else if (w == "fs") {
-            // Half points; Word's own range is 1 to 1638 points.
-            chr.halfPoints = param > 0 ? std::clamp(param, 2, 3276) : 24;
-        } else if (w == "cf") {
-            chr.color = param;
-        } else if (w == "pard") {
-            state_.alignment = Qt::AlignLeft;
-        } else if (w == "ql") {
-            state_.alignment = Qt::AlignLeft;
-        } else if (w == "qc") {
-            state_.alignment = Qt::AlignHCenter;
-        } else if (w == "qr") {
-            state_.alignment = Qt::AlignRight;
-        } else if (w == "qj") {
-            state_.alignment = Qt::AlignJustify;
-        } else if (w == "emdash") {
-            EmitText(u"\u2014");
-        } else if (w == "endash") {
-            EmitText(u"\u2013");
-        } else if (w == "emspace") {
-            EmitText(u"\u2003");
-        } else if (w == "enspace") {
-            EmitText(u"\u2002");
-        } else if (w == "qmspace") {
-            EmitText(u"\u2005");
-        } else if (w == "bullet") {
-            EmitText(u"\u2022");
-        } else if (w == "lquote") {
-            EmitText(u"\u2018");
-        } else if (w == "rquote") {
-            EmitText(u"\u2019");
-        } else if (w == "ldblquote") {
-            EmitText(u"\u201C");
-        } else if (w == "rdblquote") {
-            EmitText(u"\u201D");
+            break;
+        case Kw::Font: chr.font = param; break;
+        // Half points; Word's own range is 1 to 1638 points.
+        case Kw::FontSize: chr.halfPoints = param > 0 ? std::clamp(param, 2, 3276) : 24; break;
+        case Kw::Color: chr.color = param; break;
+        case Kw::Pard:
+        case Kw::AlignLeft: state_.alignment = Qt::AlignLeft; break;
+        case Kw::AlignCenter: state_.alignment = Qt::AlignHCenter; break;
+        case Kw::AlignRight: state_.alignment = Qt::AlignRight; break;
+        case Kw::AlignJustify: state_.alignment = Qt::AlignJustify; break;
+        case Kw::EmDash: EmitText(u"\u2014"); break;
+        case Kw::EnDash: EmitText(u"\u2013"); break;
+        case Kw::EmSpace: EmitText(u"\u2003"); break;
+        case Kw::EnSpace: EmitText(u"\u2002"); break;
+        case Kw::QuarterEmSpace: EmitText(u"\u2005"); break;
+        case Kw::Bullet: EmitText(u"\u2022"); break;
+        case Kw::LeftQuote: EmitText(u"\u2018"); break;
+        case Kw::RightQuote: EmitText(u"\u2019"); break;
+        case Kw::LeftDoubleQuote: EmitText(u"\u201C"); break;
+        case Kw::RightDoubleQuote: EmitText(u"\u201D"); break;
+        default: break;
         }
     }
 
