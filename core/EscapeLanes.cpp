@@ -53,7 +53,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 // used for subtraction, whose operand order has two readings in this syntax.
 // The bound test is m >= bound (a float: 10000 and 100 are exact) read off the carry flag of
 // an ordered compare; a NaN leaves the carry set and does not count as escaped, as in C++.
-#define KESTRANE_LANE_STEP(L, R, ESCAPED, REPEATED, LIMIT)                                    \
+#define KESTRANE_LANE_STEP(L, R, ESCAPED_SHIFT, REPEATED, LIMIT_SHIFT)                        \
     "fld %%st(0)\n\t"                   /* zre zre zim s               */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre zre zim s              */                     \
     "fmul %%st(2), %%st\n\t"            /* 2zre*zim zre zim s          */                     \
@@ -71,15 +71,15 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fxch %%st(1)\n\t"                  /* m B zim' zre' s             */                     \
     "fcomip %%st(1), %%st\n\t"          /* B zim' zre' s               */                     \
     "fstp %%st(0)\n\t"                  /* zim' zre' s                 */                     \
-    "jb 1f\n\t"                                                                               \
-    "orl $" ESCAPED ", %[events]\n"                                                           \
-    "1:\n\t"                                                                                  \
+    "setae %b[s1]\n\t"                 /* escaped: carry clear        */                         \
+    "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
+    "orb %b[s1], %b[events]\n\t"                                                              \
     "fxch %%st(1)\n\t"                  /* zre' zim' s                 */                     \
     "incl %[n" R "]\n\t"                                                                      \
     "cmpl %[limit], %[n" R "]\n\t"                                                            \
-    "jne 2f\n\t"                                                                              \
-    "orl $" LIMIT ", %[events]\n"                                                             \
-    "2:\n\t"                                                                                  \
+    "sete %b[s1]\n\t"                                                                         \
+    "shlb $" LIMIT_SHIFT ", %b[s1]\n\t"                                                       \
+    "orb %b[s1], %b[events]\n\t"                                                              \
     "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */                     \
     "jne 3f\n\t"                                                                              \
     "jp 3f\n\t"                                                                               \
@@ -98,26 +98,62 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "addl %[save" R "], %[save" R "]\n"                                                       \
     "4:\n\t"
 
-// [a0 a1 a2 b0 b1 b2] -> [b0 b1 b2 a0 a1 a2]
-#define KESTRANE_SWAP_LANES                                                                   \
-    "fxch %%st(3)\n\t"                                                                        \
-    "fxch %%st(1)\n\t"                                                                        \
-    "fxch %%st(4)\n\t"                                                                        \
-    "fxch %%st(1)\n\t"                                                                        \
-    "fxch %%st(2)\n\t"                                                                        \
-    "fxch %%st(5)\n\t"                                                                        \
-    "fxch %%st(2)\n\t"
+// The same step for the lane below: stack [a0 a1 a2 zre zim s], the upper lane's three
+// values left as they are. The same rounded operations in the same order.
+#define KESTRANE_LOWER_LANE_STEP(L, R, ESCAPED_SHIFT, REPEATED, LIMIT_SHIFT)                  \
+    "fld %%st(3)\n\t"                   /* zre a.. zre zim s           */                     \
+    "fadd %%st(0), %%st\n\t"            /* 2zre a.. zre zim s          */                     \
+    "fmul %%st(5), %%st\n\t"            /* 2zre*zim a.. zre zim s      */                     \
+    "faddl %c[cim]" L "(%[p])\n\t"      /* zim' a.. zre zim s          */                     \
+    "fxch %%st(5)\n\t"                  /* zim a.. zre zim' s          */                     \
+    "fmul %%st(0), %%st\n\t"            /* zim2 a.. zre zim' s         */                     \
+    "fxch %%st(4)\n\t"                  /* zre a.. zim2 zim' s         */                     \
+    "fmul %%st(0), %%st\n\t"            /* zre2 a.. zim2 zim' s        */                     \
+    "fld %%st(0)\n\t"                   /* zre2 zre2 a.. zim2 zim' s   */                     \
+    "fsub %%st(5), %%st\n\t"            /* zre2-zim2 zre2 a.. zim2 zim' s */                  \
+    "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zre2 a.. zim2 zim' s   */                     \
+    "fxch %%st(5)\n\t"                  /* zim2 zre2 a.. zre' zim' s   */                     \
+    "faddp %%st, %%st(1)\n\t"           /* m a.. zre' zim' s           */                     \
+    "flds %[bound]\n\t"                 /* B m a.. zre' zim' s         */                     \
+    "fxch %%st(1)\n\t"                  /* m B a.. zre' zim' s         */                     \
+    "fcomip %%st(1), %%st\n\t"          /* B a.. zre' zim' s           */                     \
+    "fstp %%st(0)\n\t"                  /* a.. zre' zim' s             */                     \
+    "setae %b[s1]\n\t"                                                                        \
+    "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
+    "orb %b[s1], %b[events]\n\t"                                                              \
+    "incl %[n" R "]\n\t"                                                                      \
+    "cmpl %[limit], %[n" R "]\n\t"                                                            \
+    "sete %b[s1]\n\t"                                                                         \
+    "shlb $" LIMIT_SHIFT ", %b[s1]\n\t"                                                       \
+    "orb %b[s1], %b[events]\n\t"                                                              \
+    "fld %%st(3)\n\t"                   /* zre' a.. zre' zim' s        */                     \
+    "fucomip %%st(6), %%st\n\t"         /* zre' == saved re?           */                     \
+    "jne 3f\n\t"                                                                              \
+    "jp 3f\n\t"                                                                               \
+    "fldt %c[sim]" L "(%[p])\n\t"       /* saved im, a.. zre' zim' s   */                     \
+    "fucomip %%st(5), %%st\n\t"         /* zim' == saved im?           */                     \
+    "jne 3f\n\t"                                                                              \
+    "jp 3f\n\t"                                                                               \
+    "orl $" REPEATED ", %[events]\n"                                                          \
+    "3:\n\t"                                                                                  \
+    "cmpl %[save" R "], %[n" R "]\n\t"                                                        \
+    "jne 4f\n\t"                                                                              \
+    "fld %%st(3)\n\t"                   /* zre' a.. zre' zim' s        */                     \
+    "fstp %%st(6)\n\t"                  /* a.. zre' zim' zre'          */                     \
+    "fld %%st(4)\n\t"                                                                         \
+    "fstpt %c[sim]" L "(%[p])\n\t"                                                            \
+    "addl %[save" R "], %[save" R "]\n"                                                       \
+    "4:\n\t"
 
 // A lane whose orbit ended writes its count, in the plain loop's order: the limit first (0),
 // then the bound (n), else a repeat (0).
 #define KESTRANE_LANE_COUNT(L, R, ESCAPED, LIMIT)                                             \
-    "xorl %k[s1], %k[s1]\n\t"                                                                 \
-    "testl $" LIMIT ", %[events]\n\t"                                                         \
-    "jnz 1f\n\t"                                                                              \
+    "xorl %k[s3], %k[s3]\n\t"                                                                 \
+    "movl %[n" R "], %k[s1]\n\t"                                                              \
     "testl $" ESCAPED ", %[events]\n\t"                                                       \
-    "jz 1f\n\t"                                                                               \
-    "movl %[n" R "], %k[s1]\n"                                                                \
-    "1:\n\t"                                                                                  \
+    "cmovzl %k[s3], %k[s1]\n\t"                                                               \
+    "testl $" LIMIT ", %[events]\n\t"                                                         \
+    "cmovnzl %k[s3], %k[s1]\n\t"                                                              \
     "movslq %c[row]" L "(%[p]), %[s2]\n\t"                                                    \
     "movq %c[counts](%[p]), %[s3]\n\t"                                                        \
     "movl %k[s1], (%[s3],%[s2],4)\n\t"
@@ -175,10 +211,8 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fldt %c[zim](%[p])\n\t"
         "fldt %c[zre](%[p])\n"
         "5:\n\t"
-        KESTRANE_LANE_STEP("", "A", "1", "2", "4")
-        KESTRANE_SWAP_LANES
-        KESTRANE_LANE_STEP("+%c[lb]", "B", "8", "16", "32")
-        KESTRANE_SWAP_LANES
+        KESTRANE_LANE_STEP("", "A", "0", "2", "2")
+        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "16", "5")
         "testl %[events], %[events]\n\t"
         "jz 5b\n\t"
         "testl $7, %[events]\n\t"
