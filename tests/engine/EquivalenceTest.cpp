@@ -14,9 +14,10 @@
 #include "Render.h"
 #include "ViewWindow.h"
 
-// The fast renderer (cycle shortcut, columns on several threads) must give the pictures of
-// the plain loop run column after column on one thread: the same count for every point, the
-// same pixel in every colour order and the same grid doubles, bit for bit.
+// The fast renderer (cycle shortcut, two orbits stepped side by side, columns on several
+// threads) must give the pictures of the plain loop run column after column on one thread:
+// the same count for every point, the same pixel in every colour order and the same grid
+// doubles, bit for bit.
 
 namespace kestrane {
 namespace {
@@ -37,7 +38,7 @@ ViewWindow ZoomedRepeatedly(ViewWindow w, int cell, int times, const ViewWindow&
     return w;
 }
 
-// More threads than this machine has cores, so that columns finish out of order.
+// More threads than cores on a two-core machine, so that columns finish out of order.
 ColumnPool& Pool()
 {
     static ColumnPool pool(3);
