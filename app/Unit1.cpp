@@ -137,6 +137,7 @@ void TForm1::BuildControls()
             break;
         case resource::Kind::TabSheet: {
             auto* sheet = new TabSheet;
+            sheet->SetInnerBorder(c.innerBorder);
             PageControl1->AddPage(sheet, c.caption);
             w = sheet;
             break;
@@ -253,7 +254,6 @@ void TForm1::BuildControls()
     RichEdit1 = static_cast<QTextEdit*>(get("RichEdit1"));
 
     // Settings that are not plain captions and sizes.
-    TabSheet1->SetInnerBorder(true);
     TabSheet1->DockChild(StatusBar1, TabSheet::Dock::Bottom);
     TabSheet2->DockChild(Theory, TabSheet::Dock::Fill);
     TabSheet3->DockChild(RichEdit1, TabSheet::Dock::Fill);

@@ -22,7 +22,7 @@ const std::vector<Control>& MainControls()
     static const std::vector<Control> controls{
         {"PageControl1", K::PageControl, "", 0, 0, 688, 510, "", ""},
         {"TabSheet1", K::TabSheet, "PageControl1", 4, 24, 680, 482,
-         QStringLiteral("Множества Мандельброта и Жюлиа"), ""},
+         QStringLiteral("Множества Мандельброта и Жюлиа"), "", true, false, Font{}, {}, -1, -1, true},
         {"TabSheet2", K::TabSheet, "PageControl1", 4, 24, 680, 482,
          QStringLiteral("Краткая теория фракталов"), ""},
         {"TabSheet3", K::TabSheet, "PageControl1", 4, 24, 680, 482, QStringLiteral("О программе"), ""},

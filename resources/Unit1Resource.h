@@ -35,6 +35,7 @@ struct Control {
     QStringList items;
     int itemIndex = -1;
     int tabOrder = -1;
+    bool innerBorder = false;  // pages: a 1-pixel border inside which the controls sit
 };
 
 struct Window {

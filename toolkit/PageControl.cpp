@@ -14,7 +14,6 @@ void TabSheet::SetInnerBorder(bool on)
 {
     setFrameStyle(on ? (QFrame::Box | QFrame::Plain) : QFrame::NoFrame);
     setLineWidth(1);
-    setContentsMargins(0, 0, 0, 0);
 }
 
 void TabSheet::DockChild(QWidget* child, Dock dock)

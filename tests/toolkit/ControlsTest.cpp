@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "Gauge.h"
+#include "Geometry.h"
+#include "KeyPressFilter.h"
+#include "PageControl.h"
+#include "PictureSurface.h"
+#include "RadioGroup.h"
+
+using namespace kestrane;
+
+TEST(PictureSurface, HasExactlyTheControlsSizeAndDropsWritesOutside)
+{
+    PictureSurface p;
+    p.resize(20, 10);
+    p.SetPixel(19, 9, kWhite);
+    p.SetPixel(20, 0, kWhite);
+    p.SetPixel(-1, 3, kWhite);
+    EXPECT_EQ(p.Pixel(19, 9), kWhite);
+    const QImage bmp = p.Bitmap24();
+    EXPECT_EQ(bmp.size(), QSize(20, 10));
+    EXPECT_EQ(bmp.format(), QImage::Format_RGB888);
+    EXPECT_EQ(bmp.pixel(19, 9), qRgb(255, 255, 255));
+
+    // A new size starts a new surface.
+    p.resize(30, 30);
+    EXPECT_EQ(p.Bitmap24().size(), QSize(30, 30));
+    EXPECT_EQ(p.Pixel(19, 9), kBlack);
+}
+
+TEST(PictureSurface, LineToStopsShortOfItsEndAndThePenLasts)
+{
+    PictureSurface p;
+    p.resize(10, 10);
+    p.SetPenColor(kBlue);
+    p.MoveTo(0, 2);
+    p.LineTo(5, 2);
+    for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(p.Pixel(x, 2), kBlue) << x;
+    EXPECT_EQ(p.Pixel(5, 2), kBlack);
+    p.LineTo(5, 6);  // continues from (5, 2)
+    EXPECT_EQ(p.Pixel(5, 2), kBlue);
+    EXPECT_EQ(p.Pixel(5, 5), kBlue);
+    EXPECT_EQ(p.Pixel(5, 6), kBlack);
+    EXPECT_EQ(p.PenColor(), kBlue);
+    p.MoveTo(8, 0);
+    p.LineTo(8, 40);  // runs off the surface without harm
+    EXPECT_EQ(p.Pixel(8, 9), kBlue);
+    // Red in the low byte reads back as red.
+    p.SetPixel(1, 1, PackColor(200, 10, 20));
+    EXPECT_EQ(p.Bitmap24().pixel(1, 1), qRgb(200, 10, 20));
+}
+
+TEST(Gauge, HoldsProgressWithinItsMaximum)
+{
+    Gauge g;
+    EXPECT_EQ(g.MaxValue(), 100);
+    EXPECT_EQ(g.Progress(), 0);
+    g.SetMaxValue(10);
+    g.SetProgress(12);
+    EXPECT_EQ(g.Progress(), 10);
+    EXPECT_EQ(g.PercentDone(), 100);
+    g.SetMaxValue(4);
+    EXPECT_EQ(g.Progress(), 4);
+    g.SetProgress(-3);
+    EXPECT_EQ(g.Progress(), 0);
+    g.SetMaxValue(624);
+    g.SetProgress(313);
+    EXPECT_EQ(g.PercentDone(), 50);
+}
+
+TEST(Gauge, PaintsNavyOnWhite)
+{
+    Gauge g;
+    g.resize(100, 19);
+    g.SetMaxValue(2);
+    g.SetProgress(1);
+    const QImage img = g.grab().toImage();
+    EXPECT_EQ(img.pixelColor(5, 2), QColor(0, 0, 128));
+    EXPECT_EQ(img.pixelColor(94, 2), QColor(Qt::white));
+}
+
+TEST(RadioGroup, ClickFiresOnlyWhenTheSelectionChanges)
+{
+    RadioGroup g;
+    g.resize(120, 100);
+    g.SetItems({"a", "b", "c"});
+    EXPECT_EQ(g.ItemIndex(), -1);
+    QSignalSpy clicks(&g, &RadioGroup::Click);
+    g.SetItemIndex(1);  // from code
+    EXPECT_EQ(clicks.count(), 1);
+    g.SetItemIndex(1);
+    EXPECT_EQ(clicks.count(), 1);
+    g.show();
+    const QPoint onIndicator(6, g.Button(1)->height() / 2);
+    QTest::mouseClick(g.Button(1), Qt::LeftButton, {}, onIndicator);  // the selected one: nothing
+    EXPECT_EQ(clicks.count(), 1);
+    QTest::mouseClick(g.Button(2), Qt::LeftButton, {}, onIndicator);  // the user
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(g.ItemIndex(), 2);
+    EXPECT_TRUE(g.Button(2)->isChecked());
+    EXPECT_FALSE(g.Button(1)->isChecked());
+    g.ClearItems();
+    EXPECT_EQ(g.ItemIndex(), -1);
+    EXPECT_TRUE(g.Items().isEmpty());
+    EXPECT_EQ(clicks.count(), 2);
+}
+
+TEST(KeyPressFilter, ReplacesOrDropsCharacters)
+{
+    QLineEdit e;
+    new KeyPressFilter(&e, [](QChar& k) {
+        if (k == QLatin1Char('a'))
+            k = QLatin1Char('b');
+        else if (k == QLatin1Char('x'))
+            k = QChar(27);
+    });
+    e.show();
+    QTest::keyClicks(&e, "axya");
+    EXPECT_EQ(e.text(), "byb");
+    QTest::keyClick(&e, Qt::Key_Home);
+    QTest::keyClick(&e, Qt::Key_Delete);
+    EXPECT_EQ(e.text(), "yb");
+}
+
+TEST(Geometry, PositionsAreInsideTheParentsClientArea)
+{
+    PageControl pc;
+    auto* sheet = new TabSheet;
+    pc.AddPage(sheet, "one");
+    sheet->SetInnerBorder(true);
+    SetWidth(&pc, 300);
+    SetHeight(&pc, 200);
+    EXPECT_EQ(ClientWidth(&pc), 300);
+    EXPECT_EQ(ClientHeight(&pc), 200 - 24);
+    EXPECT_EQ(Width(sheet), 300);
+    auto* child = new QWidget(sheet);
+    SetLeft(child, 5);
+    SetTop(child, 7);
+    EXPECT_EQ(child->pos(), QPoint(6, 8));  // inside the 1-pixel border
+    EXPECT_EQ(Left(child), 5);
+    EXPECT_EQ(Top(child), 7);
+    SetWidth(child, -4);
+    EXPECT_EQ(Width(child), 0);
+}
