@@ -152,21 +152,24 @@ TEST_P(XorgEndings, LeaveTheScreenAtItsStartUpSize)
     EXPECT_EQ(server_->Size(), QSize(800, 600));
     ProcessEnd guardEnd(guardPid);
 
-    if (ending.signal != 0)
+    if (ending.signal != 0) {
         probe.Signal(ending.signal);
-    else if (std::string(ending.command) == "kill client")
+    } else if (std::string(ending.command) == "kill client") {
         server_->KillClient(windowId);
-    else
+    } else {
         ASSERT_TRUE(probe.Send(ending.command));
+    }
 
     const int status = probe.Wait();
-    if (ending.bySignal)
+    if (ending.bySignal) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.code) << "wait status " << status;
-    else
+    } else {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ending.code) << "wait status " << status;
+    }
     // A guard has done its work when it has ended.
-    if (guardPid > 0)
+    if (guardPid > 0) {
         EXPECT_TRUE(guardEnd.Wait()) << "the guard process did not end";
+    }
     EXPECT_EQ(server_->Size(), QSize(1024, 768));
 }
 

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 
 #include "FakeDisplay.h"
@@ -89,7 +91,12 @@ protected:
         QRadioButton* item = f()->RadioGroup3->Button(index);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isVisible());
-        QTest::mouseClick(item, Qt::LeftButton);
+        // Where a user clicks an item: on its circle or its text.
+        QStyleOptionButton option;
+        option.initFrom(item);
+        option.text = item->text();
+        const QRect clickable = item->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, item);
+        QTest::mouseClick(item, Qt::LeftButton, Qt::NoModifier, clickable.center());
     }
 
     std::unique_ptr<FakeDisplay> display_;

@@ -1,0 +1,87 @@
+// The whole window on a real X server for the end-to-end test: starts as the program does
+// (display service, window, exit restore), opens the resolution panel, chooses the size given
+// as argument and applies it with real clicks. Then it tells the test
+// "switched <guard pid> <window id> <picture side before> <picture side after> <grid columns>"
+// and waits to be ended; the line "close" on its standard input closes the window.
+#include <cstdio>
+#include <iostream>
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
+
+#include <unistd.h>
+
+#include "DisplayFactory.h"
+#include "ErrorHandler.h"
+#include "ExitRestorer.h"
+#include "PictureSurface.h"
+#include "RadioGroup.h"
+#include "Unit1.h"
+
+// Last: Xlib's macros clash with Qt's headers.
+#include <X11/Xlib.h>
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: panel_window_probe 'W X H'\n";
+        return 64;
+    }
+    const QString item = QString::fromUtf8(argv[1]);
+    std::unique_ptr<DisplayService> display = MakeDisplayService();
+    TForm1::Create(*display);
+    ExitRestorer& restorer = InstallDisplayRestore(*Form1->Resol);
+    Form1->show();
+    if (!QTest::qWaitForWindowExposed(Form1)) {
+        std::cerr << "panel_window_probe: the window was not shown\n";
+        return 1;
+    }
+    const int before = Form1->Image1->width();
+
+    QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+    const int index = int(Form1->RadioGroup3->Items().indexOf(item));
+    if (index < 0) {
+        std::cerr << "panel_window_probe: no item " << argv[1] << "\n";
+        return 1;
+    }
+    // Where a user clicks an item: on its circle or its text.
+    QRadioButton* choice = Form1->RadioGroup3->Button(index);
+    QStyleOptionButton option;
+    option.initFrom(choice);
+    option.text = choice->text();
+    const QRect clickable = choice->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, choice);
+    QTest::mouseClick(choice, Qt::LeftButton, Qt::NoModifier, clickable.center());
+    if (!Form1->Button7->isVisible()) {
+        std::cerr << "panel_window_probe: " << argv[1] << " is the current width\n";
+        return 1;
+    }
+    QTest::mouseClick(Form1->Button7, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    // A round trip on Qt's own connection: the server has the window's new geometry when the
+    // test asks for it.
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (Display* qtDisplay = x11->display())
+            XSync(qtDisplay, False);
+
+    std::cout << "switched " << restorer.GuardPid() << " " << Form1->winId() << " " << before << " "
+              << Form1->Image1->width() << " " << Form1->State().PointGrid.Columns() << std::endl;
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n > 0 && std::string(buffer, size_t(n)).rfind("close", 0) == 0)
+            Form1->close();
+        if (n <= 0)
+            input.setEnabled(false);
+    });
+    const int rc = app.exec();
+    delete Form1;
+    Form1 = nullptr;
+    return rc;
+}

@@ -1,0 +1,105 @@
+// The window on a real X server that switches modes (Xorg on the dummy driver): applying a
+// mode from the panel switches the screen, the window and its pictures follow, and the
+// start-up size comes back when the window closes or the program is ended.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+#include "XorgHarness.h"
+
+namespace {
+
+using xorgtest::Probe;
+using xorgtest::ProcessEnd;
+using xorgtest::XorgServer;
+
+struct Ending {
+    const char* name;
+    int signal;  // 0: the line "close"
+    bool bySignal;
+    int code;
+};
+
+void PrintTo(const Ending& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
+
+class XorgPanel : public testing::TestWithParam<Ending> {
+protected:
+    static void SetUpTestSuite() { server_ = new XorgServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server_->Running())
+            GTEST_SKIP() << server_->Failure();
+        ASSERT_EQ(server_->Size(), QSize(1024, 768)) << "the previous test left the screen switched";
+    }
+
+    static XorgServer* server_;
+};
+
+XorgServer* XorgPanel::server_ = nullptr;
+
+TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
+{
+    const Ending& ending = GetParam();
+    Probe probe(WINDOW_PROBE, {"800 X 600"}, server_->Name());
+    ASSERT_TRUE(probe.Started());
+    const std::string line = probe.ReadLine();
+    int guardPid = 0;
+    unsigned long window = 0;
+    int sideBefore = 0;
+    int sideAfter = 0;
+    int gridColumns = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "switched %d %lu %d %d %d", &guardPid, &window, &sideBefore, &sideAfter,
+                          &gridColumns),
+              5)
+        << "the probe said: " << line;
+    ProcessEnd guardEnd(guardPid);
+
+    EXPECT_EQ(server_->Size(), QSize(800, 600));
+    int x = -1;
+    int y = -1;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(server_->WindowGeometry(window, x, y, width, height));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(QSize(width, height), QSize(800, 600));
+    // The pictures were laid out and rendered again for the smaller screen.
+    EXPECT_LT(sideAfter, sideBefore);
+    EXPECT_EQ(gridColumns, sideAfter + 1);
+
+    if (ending.signal != 0) {
+        probe.Signal(ending.signal);
+    } else {
+        ASSERT_TRUE(probe.Send("close"));
+    }
+    const int status = probe.Wait();
+    if (ending.bySignal) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.code) << "wait status " << status;
+    } else {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ending.code) << "wait status " << status;
+    }
+    if (guardPid > 0) {
+        EXPECT_TRUE(guardEnd.Wait()) << "the guard process did not end";
+    }
+    EXPECT_EQ(server_->Size(), QSize(1024, 768));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, XorgPanel,
+                         testing::Values(Ending{"window_closed", 0, false, 0},
+                                         Ending{"sigterm", SIGTERM, false, 128 + SIGTERM},
+                                         Ending{"sigkill", SIGKILL, true, SIGKILL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
