@@ -46,8 +46,8 @@ const QString kJuliaHint = QStringLiteral("Множество Жюлиа");
 
 QFont MakeFont(const resource::Font& f, QFont base)
 {
-    if (!f.family.isEmpty())
-        base.setFamily(f.family);
+    if (!f.families.isEmpty())
+        base.setFamilies(f.families);
     if (f.pixelHeight > 0)
         base.setPixelSize(f.pixelHeight);
     base.setBold(f.bold);
@@ -191,7 +191,7 @@ void TForm1::BuildControls()
         }
         w->setObjectName(c.name);
         byName[c.name] = w;
-        if (c.font.pixelHeight > 0 || c.font.bold || !c.font.family.isEmpty())
+        if (c.font.pixelHeight > 0 || c.font.bold || !c.font.families.isEmpty())
             w->setFont(MakeFont(c.font, w->font()));
         if (c.font.color.isValid()) {
             QPalette pal = w->palette();

@@ -5,13 +5,17 @@ namespace resource {
 namespace {
 
 const QColor kNavy(0, 0, 128);
+// The designed faces, then metric-compatible free ones where they are not installed.
+const QStringList kSansSerif{QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                             QStringLiteral("Arial")};
+const QStringList kSerif{QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif")};
 
 }  // namespace
 
 const Window& MainWindow()
 {
     static const Window w{QStringLiteral("Form1"), 220, 166, 688, 510,
-                          Font{QStringLiteral("MS Sans Serif"), 11, false, QColor()}, true};
+                          Font{kSansSerif, 11, false, QColor()}, true};
     return w;
 }
 
@@ -51,7 +55,7 @@ const std::vector<Control>& MainControls()
         {"Button7", K::Button, page1, 411, 363, 132, 25, QStringLiteral("Выполнить"), "", false},
 
         {"RadioGroup1", K::RadioGroup, page1, 7, 363, 74, 90, QStringLiteral("Кол. цветов"), "", true,
-         false, Font{QStringLiteral("MS Sans Serif"), 9, false, QColor()},
+         false, Font{kSansSerif, 9, false, QColor()},
          {"32", "64", "128", "512", "1024"}, 0},
         {"RadioGroup2", K::RadioGroup, page1, 88, 363, 177, 90, QStringLiteral("Очередность цветов"),
          "", true, false, Font{},
@@ -60,7 +64,7 @@ const std::vector<Control>& MainControls()
          0},
 
         {"Label3", K::Label, page1, 267, 363, 102, 13, QStringLiteral("Ручной ввод \"С\":"), "", true,
-         false, Font{"", 0, true, QColor()}},
+         false, Font{{}, 0, true, QColor()}},
         {"Edit1", K::Edit, page1, 267, 378, 102, 21, "",
          QStringLiteral("Введите действительную часть числа С"), true, false, Font{}, {}, -1, 8},
         {"Edit2", K::Edit, page1, 267, 401, 102, 21, "",
@@ -70,11 +74,11 @@ const std::vector<Control>& MainControls()
 
         // The readout lies over the Mandelbrot picture.
         {"Label1", K::Label, page1, 1, 3, 0, 0, "", "", true, false,
-         Font{QStringLiteral("MS Sans Serif"), 16, false, QColor(Qt::white)}},
+         Font{kSansSerif, 16, false, QColor(Qt::white)}},
 
         {"Theory", K::HtmlViewer, "TabSheet2", 0, 0, 680, 482, "", ""},
         {"RichEdit1", K::RichEdit, "TabSheet3", 0, 0, 680, 482, "", "", true, false,
-         Font{QStringLiteral("Times New Roman"), 16, true, kNavy}},
+         Font{kSerif, 16, true, kNavy}},
         {"SavePictureDialog1", K::SaveDialog, "", 0, 0, 0, 0, "", ""},
     };
     return controls;

@@ -16,7 +16,7 @@ enum class Kind {
 };
 
 struct Font {
-    QString family;  // empty: the parent's font
+    QStringList families;  // first choice first; empty: the parent's font
     int pixelHeight = 0;
     bool bold = false;
     QColor color;    // invalid: the system's window-text colour
