@@ -1,14 +1,14 @@
 #include "DisplayGuard.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
-
-#include <climits>
 
 extern char** environ;
 
