@@ -50,12 +50,16 @@ TEST_F(SaveDialog, OpensWithTheCallersNameAndTheJpgFilterEachTime)
         dialog_.SetFileName(name);
         dialog_.SetDefaultExt("jpg");
         DialogView seen;
+        QString changedTo;
         bool confirmed = true;
         // A different name and filter chosen last time must not carry over.
         driver_.Run({[&](QWidget* w) {
                          seen = Look(w);
                          w->findChild<QLineEdit*>("fileNameEdit")->setText("other.bmp");
-                         dialog_.selectNameFilter(kFilters[3]);
+                         auto* combo = w->findChild<QComboBox*>("fileTypeCombo");
+                         QTest::keyClick(combo, Qt::Key_Down);
+                         QTest::keyClick(combo, Qt::Key_Down);
+                         changedTo = combo->currentText();
                          Cancel()(w);
                      }},
                     [&] { confirmed = dialog_.Execute(); });
@@ -64,6 +68,7 @@ TEST_F(SaveDialog, OpensWithTheCallersNameAndTheJpgFilterEachTime)
         EXPECT_EQ(seen.name, name);
         EXPECT_EQ(seen.filters, kFilters);
         EXPECT_EQ(seen.filter, kFilters[1]);
+        EXPECT_EQ(changedTo, kFilters[3]);
     }
     EXPECT_TRUE(QDir(tmp_.path()).isEmpty());
 }
