@@ -124,6 +124,7 @@ TEST_F(SaveDialog, PreviewShowsThePictureFileUnderTheCursor)
     EXPECT_GE(dialog_.layout()->indexOf(preview), 0);
 
     struct Seen {
+        bool listed = false;
         bool shown = false;
         QSize size;
         QRgb centre = 0;
@@ -135,7 +136,7 @@ TEST_F(SaveDialog, PreviewShowsThePictureFileUnderTheCursor)
                      auto* list = w->findChild<QListView*>("listView");
                      const auto clickOn = [&](const QString& path, Seen& seen) {
                          // The folder is read in the background; wait until the row is there.
-                         QTest::qWaitFor([&] { return model->index(path).isValid() &&
+                         seen.listed = QTest::qWaitFor([&] { return model->index(path).isValid() &&
                                                       !list->visualRect(model->index(path)).isEmpty(); });
                          QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                                            list->visualRect(model->index(path)).center());
@@ -150,6 +151,8 @@ TEST_F(SaveDialog, PreviewShowsThePictureFileUnderTheCursor)
                      Cancel()(w);
                  }},
                 [&] { dialog_.Execute(); });
+    ASSERT_TRUE(onPicture.listed);
+    ASSERT_TRUE(onText.listed);
     EXPECT_TRUE(onPicture.shown);
     EXPECT_EQ(onPicture.size, QSize(192, 64));  // fitted to the pane, proportions kept
     EXPECT_LE(std::abs(qRed(onPicture.centre) - 20) + std::abs(qGreen(onPicture.centre) - 40) +
