@@ -1,15 +1,22 @@
 // The program entry: one application object, one main window, the event loop.
+#include <csignal>
 #include <memory>
 
 #include "DisplayFactory.h"
 #include "ErrorHandler.h"
+#include "ExitRestorer.h"
+#include "Resolution.h"
 #include "Unit1.h"
 
 int main(int argc, char** argv)
 {
+    // A file-size limit must fail a save with a message, not end the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     Application app(argc, argv);
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);
+    // From the first switch on, the start-up mode comes back however the program ends.
+    InstallDisplayRestore(*Form1->Resol);
     Form1->show();
     const int rc = app.exec();
     delete Form1;
