@@ -127,6 +127,8 @@ void RenderPlain(benchmark::State& state, const Case& c)
     }
     PlainSeconds()[c.name] = seconds / static_cast<double>(state.iterations());
     Report(state, seconds, static_cast<double>(b.counts.size()), PlainSteps(c, b));
+    state.counters["speed-up"] = 1;
+    state.counters["threads"] = 1;
 }
 
 // The fast loop alone, on the calling thread: the part of the speed-up that is not the cores.
@@ -143,6 +145,7 @@ void RenderFastOneThread(benchmark::State& state, const Case& c)
     }
     Report(state, seconds, static_cast<double>(b.counts.size()), PlainSteps(c, b));
     SpeedUp(state, c.name, seconds);
+    state.counters["threads"] = 1;
 }
 
 void RenderFast(benchmark::State& state, const Case& c)
