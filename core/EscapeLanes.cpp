@@ -191,7 +191,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "movl $1, %[save" R "]\n"                                                                 \
     "3:\n\t"
 
-// Runs both lanes until one of them finds no orbit left; returns the events then.
+// Runs both lanes until one of them finds no orbit left; returns which one that was.
 unsigned RunLanes(LanePair& pair, int limit, float bound)
 {
     // The code below takes an orbit's start at these places (and moves 80-bit values as
@@ -212,22 +212,28 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fldt %c[zre](%[p])\n"
         "5:\n\t"
         KESTRANE_LANE_STEP("", "A", "0", "2", "2")
-        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "16", "5")
-        "testl %[events], %[events]\n\t"
-        "jz 5b\n\t"
         "testl $7, %[events]\n\t"
-        "jz 6f\n\t"
+        "jnz 10f\n"
+        "11:\n\t"
+        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "16", "5")
+        "testl $56, %[events]\n\t"
+        "jnz 12f\n\t"
+        "jmp 5b\n"
+        // A lane whose orbit ended is refilled at once and the round goes on where it was,
+        // so that an ending costs one branch the predictor misses, as in the plain loop.
+        "10:\n\t"
         KESTRANE_LANE_COUNT("", "A", "1", "4")
         KESTRANE_LANE_REFILL("", "A", "64", "1", "2", "3")
-        "6:\n\t"
-        "testl $56, %[events]\n\t"
-        "jz 7f\n\t"
+        "andl $-8, %[events]\n\t"
+        "testl $64, %[events]\n\t"
+        "jnz 9f\n\t"
+        "jmp 11b\n"
+        "12:\n\t"
         KESTRANE_LANE_COUNT("+%c[lb]", "B", "8", "32")
         KESTRANE_LANE_REFILL("+%c[lb]", "B", "128", "4", "5", "6")
-        "7:\n\t"
-        "testl $192, %[events]\n\t"
+        "andl $-57, %[events]\n\t"
+        "testl $128, %[events]\n\t"
         "jnz 9f\n\t"
-        "xorl %[events], %[events]\n\t"
         "jmp 5b\n"
         "9:\n\t"
         "fstpt %c[zre](%[p])\n\t"
