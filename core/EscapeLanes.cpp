@@ -51,7 +51,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 // The constants are doubles, added straight from memory (the sum is rounded once, as
 // for a double converted to extended first). Only forms with st(0) as destination are
 // used for subtraction, whose operand order has two readings in this syntax.
-// The bound test is m >= bound (a float: 10000 and 100 are exact) read off the carry flag of
+// The bound test is m >= bound (a float; 10000 is exact) read off the carry flag of
 // an ordered compare; a NaN leaves the carry set and does not count as escaped, as in C++.
 #define KESTRANE_LANE_STEP(L, R, ESCAPED_SHIFT, REPEATED, LIMIT_SHIFT)                        \
     "fld %%st(0)\n\t"                   /* zre zre zim s               */                     \

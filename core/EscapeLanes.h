@@ -19,7 +19,7 @@ struct OrbitStart {
 // The escape counts of the orbits starts[0 .. rows), each exactly EscapeCountFast(z0, c,
 // limit, bound), computed two at a time: both orbits advance step by step side by side, and
 // the next orbit takes over a lane as soon as the lane's orbit ends, so one slow black point
-// holds up nothing. limit >= 1; bound is 10000 for the pictures and 100 for the sketch.
+// holds up nothing. limit >= 1; bound is the bound on |z|^2, exact as a float (10000).
 void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, int* counts);
 
 // The same for orbits described by start(row, OrbitStart&).
