@@ -37,7 +37,7 @@ test-sanitize: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -E '_fuzz$$'
 
 bench: build
-	$(BUILD)/bench/kestrane_bench
+	$(BUILD)/bench/kestrane_bench --benchmark_counters_tabular=true
 
 figures: build
 	$(BUILD)/tools/make_figures resources/figures

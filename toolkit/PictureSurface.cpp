@@ -3,50 +3,8 @@
 #include <cstdlib>
 
 #include <QMouseEvent>
-#include <QPainter>
 
-PictureSurface::PictureSurface(QWidget* parent) : QWidget(parent)
-{
-    setMouseTracking(true);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void PictureSurface::Fit() const
-{
-    if (image_.size() != size()) {
-        image_ = QImage(size(), QImage::Format_RGB32);
-        image_.fill(Qt::black);
-    }
-}
-
-QImage& PictureSurface::Surface()
-{
-    Fit();
-    return image_;
-}
-
-QRgb PictureSurface::ToRgb(kestrane::Color c)
-{
-    return qRgb(kestrane::RedOf(c), kestrane::GreenOf(c), kestrane::BlueOf(c));
-}
-
-void PictureSurface::SetPixel(int x, int y, kestrane::Color color)
-{
-    Fit();
-    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
-        return;
-    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = ToRgb(color);
-    update(x, y, 1, 1);
-}
-
-kestrane::Color PictureSurface::Pixel(int x, int y) const
-{
-    Fit();
-    if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
-        return kestrane::kBlack;
-    const QRgb p = image_.pixel(x, y);
-    return kestrane::PackColor(qRed(p), qGreen(p), qBlue(p));
-}
+PictureSurface::PictureSurface(QWidget* parent) : SurfaceControl(parent, Qt::black) {}
 
 void PictureSurface::LineTo(int x, int y)
 {
@@ -64,24 +22,7 @@ void PictureSurface::LineTo(int x, int y)
     pos_ = QPoint(x, y);
 }
 
-QImage PictureSurface::Bitmap24() const
-{
-    Fit();
-    return image_.convertToFormat(QImage::Format_RGB888);
-}
-
-void PictureSurface::paintEvent(QPaintEvent* e)
-{
-    Fit();
-    QPainter p(this);
-    p.drawImage(e->rect(), image_, e->rect());
-}
-
-void PictureSurface::mouseMoveEvent(QMouseEvent* e)
-{
-    const QPoint pt = e->position().toPoint();
-    emit MouseMove(pt.x(), pt.y());
-}
+QImage PictureSurface::Bitmap24() const { return Image().convertToFormat(QImage::Format_RGB888); }
 
 void PictureSurface::mousePressEvent(QMouseEvent* e)
 {

@@ -57,8 +57,9 @@ TEST(PreviewSketch, ZeroGivesABlackEllipseWithContours)
     for (int x = 0; x < H; ++x)
         for (int y = 0; y < H; ++y) {
             const long double re = MapAxis(-1.6, 1.6, x, H), im = MapAxis(-1.5, 1.5, y, H);
-            if (re * re + im * im <= 1)
+            if (re * re + im * im <= 1) {
                 EXPECT_EQ(px[y * H + x], kBlack) << x << "," << y;
+            }
         }
     // Far corners escape at once and are silver away from contour rows.
     EXPECT_EQ(px[0], kSilver);
