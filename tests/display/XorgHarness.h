@@ -10,6 +10,8 @@
 
 #include <QSize>
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 // Sizes in failure messages as WxH.
@@ -84,6 +86,27 @@ public:
 
 private:
     int fd_ = -1;
+};
+
+// Tests that share one server, started at 1024x768 with the eight standard sizes; each test
+// starts from that size, or skips when no server could start.
+template <class Base = testing::Test>
+class XorgSuite : public Base {
+protected:
+    static void SetUpTestSuite() { server_ = new XorgServer(); }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (!server_->Running())
+            GTEST_SKIP() << server_->Failure();
+        ASSERT_EQ(server_->Size(), QSize(1024, 768)) << "the previous test left the screen switched";
+    }
+
+    static inline XorgServer* server_ = nullptr;
 };
 
 } // namespace xorgtest

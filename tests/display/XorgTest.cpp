@@ -22,6 +22,7 @@ using Mode = TResol::Mode;
 using xorgtest::Probe;
 using xorgtest::ProcessEnd;
 using xorgtest::XorgServer;
+using xorgtest::XorgSuite;
 
 std::vector<Mode> OfferedStandardModes(const XorgServer& server)
 {
@@ -77,25 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // One server for the switching tests, started at 1024x768 with the eight standard sizes.
-class Xorg : public testing::Test {
-protected:
-    static void SetUpTestSuite() { server_ = new XorgServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->Running())
-            GTEST_SKIP() << server_->Failure();
-        ASSERT_EQ(server_->Size(), QSize(1024, 768)) << "the previous test left the screen switched";
-    }
-
-    static XorgServer* server_;
-};
-
-XorgServer* Xorg::server_ = nullptr;
+class Xorg : public XorgSuite<> {};
 
 TEST_F(Xorg, EverySwitchReachesTheServerAndRestoreUndoesIt)
 {

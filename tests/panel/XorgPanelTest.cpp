@@ -14,6 +14,7 @@
 namespace {
 
 using xorgtest::Probe;
+using xorgtest::XorgSuite;
 using xorgtest::ProcessEnd;
 using xorgtest::XorgServer;
 
@@ -29,25 +30,7 @@ void PrintTo(const Ending& ending, std::ostream* out)
     *out << ending.name;
 }
 
-class XorgPanel : public testing::TestWithParam<Ending> {
-protected:
-    static void SetUpTestSuite() { server_ = new XorgServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->Running())
-            GTEST_SKIP() << server_->Failure();
-        ASSERT_EQ(server_->Size(), QSize(1024, 768)) << "the previous test left the screen switched";
-    }
-
-    static XorgServer* server_;
-};
-
-XorgServer* XorgPanel::server_ = nullptr;
+class XorgPanel : public XorgSuite<testing::TestWithParam<Ending>> {};
 
 TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
 {
