@@ -353,8 +353,7 @@ void TForm1::FormCreate()
         LoadRtfFile(QStringLiteral("about.rtf"), RichEdit1->document());
     const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
     if (QFileInfo::exists(theory))
-        Theory->setSource(QUrl::fromLocalFile(QDir::currentPath() + QDir::separator()
-                                              + QStringLiteral("teorfrac.htm")));
+        Theory->setSource(QUrl::fromLocalFile(theory));
 
     Resol = std::make_unique<TResol>(Display());
 }

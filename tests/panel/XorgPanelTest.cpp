@@ -16,7 +16,6 @@ namespace {
 using xorgtest::Probe;
 using xorgtest::XorgSuite;
 using xorgtest::ProcessEnd;
-using xorgtest::XorgServer;
 
 struct Ending {
     const char* name;
