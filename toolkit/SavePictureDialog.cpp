@@ -1,11 +1,13 @@
 #include "SavePictureDialog.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QSettings>
+#include <QStandardPaths>
 
 namespace {
 
@@ -75,6 +77,14 @@ SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
         grid->addWidget(preview_, 1, grid->columnCount(), Qt::AlignTop);
 
     connect(this, &QFileDialog::currentChanged, this, &SavePictureDialog::ShowPreview);
+
+    // The dialog opens where the program was started, as file dialogs do, unless that folder
+    // cannot take a file (an installed program starts in its own folder): then in the
+    // user's pictures folder, or home. Later openings keep the folder last used.
+    if (!QFileInfo(QDir::currentPath()).isWritable()) {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    }
 }
 
 SavePictureDialog::~SavePictureDialog()
