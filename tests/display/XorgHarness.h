@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/types.h>
+#include <sys/wait.h>
 
 // Sizes in failure messages as WxH.
 void PrintTo(const QSize& size, std::ostream* out);
@@ -104,6 +105,21 @@ protected:
         if (!server_->Running())
             GTEST_SKIP() << server_->Failure();
         ASSERT_EQ(server_->Size(), QSize(1024, 768)) << "the previous test left the screen switched";
+    }
+
+    // The probe ended as expected (by that signal, or with that exit code), the guard it
+    // started, if any, has ended, and the screen is back at its start-up size.
+    static void ExpectEndedAndRestored(int status, bool bySignal, int code, int guardPid, ProcessEnd& guardEnd)
+    {
+        if (bySignal) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == code) << "wait status " << status;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code) << "wait status " << status;
+        }
+        if (guardPid > 0) {
+            EXPECT_TRUE(guardEnd.Wait()) << "the guard process did not end";
+        }
+        EXPECT_EQ(server_->Size(), QSize(1024, 768));
     }
 
     static inline XorgServer* server_ = nullptr;

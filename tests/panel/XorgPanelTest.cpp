@@ -66,16 +66,7 @@ TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
     } else {
         ASSERT_TRUE(probe.Send("close"));
     }
-    const int status = probe.Wait();
-    if (ending.bySignal) {
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.code) << "wait status " << status;
-    } else {
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ending.code) << "wait status " << status;
-    }
-    if (guardPid > 0) {
-        EXPECT_TRUE(guardEnd.Wait()) << "the guard process did not end";
-    }
-    EXPECT_EQ(server_->Size(), QSize(1024, 768));
+    ExpectEndedAndRestored(probe.Wait(), ending.bySignal, ending.code, guardPid, guardEnd);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, XorgPanel,
