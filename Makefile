@@ -4,6 +4,8 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= 2
+# Paths below the checkout are hashed relative to it, so a second checkout reuses the cache.
+export CCACHE_BASEDIR ?= $(CURDIR)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all deps configure build run test test-sanitize bench figures clean
