@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QUrl>
 
 #include "ErrorHandler.h"
@@ -267,11 +269,18 @@ void TForm1::BuildControls()
     // The caption wraps within its width; its height follows the wrapped text.
     Label3->setWordWrap(true);
     {
+        // Count the lines the text really breaks into: a height divided by the line spacing
+        // would count one line as two, since a line's box is taller than the spacing.
         const int lineHeight = Height(Label3);  // the designed height holds one line
-        const QFontMetrics fm = Label3->fontMetrics();
-        const QRect r = fm.boundingRect(QRect(0, 0, Width(Label3), 10000), Qt::TextWordWrap, Label3->text());
-        const int lines = std::max(1, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
-        SetHeight(Label3, lines * lineHeight);
+        QTextLayout text(Label3->text(), Label3->font());
+        text.beginLayout();
+        int lines = 0;
+        for (QTextLine line = text.createLine(); line.isValid(); line = text.createLine()) {
+            line.setLineWidth(Width(Label3));
+            ++lines;
+        }
+        text.endLayout();
+        SetHeight(Label3, std::max(1, lines) * lineHeight);
     }
 
     setTabOrder(Edit1, Edit2);

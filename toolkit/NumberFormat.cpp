@@ -25,8 +25,10 @@ double StrToFloat(const QString& text)
     if (sep != QLatin1String(","))
         s.replace(sep, QLatin1String(","));
 
+    // Digits may end in the separator ("5," is 5, as the draw button already offers it);
+    // a separator needs a digit on at least one side.
     static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(\\d+(,\\d+)?|,\\d+)([eE][+-]?\\d+)?$"));
+        QStringLiteral("^[+-]?(\\d+(,\\d*)?|,\\d+)([eE][+-]?\\d+)?$"));
     if (!pattern.match(s).hasMatch())
         fail();
     s.replace(QLatin1Char(','), QLatin1Char('.'));

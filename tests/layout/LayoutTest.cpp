@@ -86,14 +86,12 @@ TEST_F(Layout, PlacesEveryControlForA1016By690Page)
         if (b.height >= 0)
             EXPECT_EQ(Height(w), b.height);
     }
-    // The caption's height follows its wrapped text, 13 pixels a line (one line with the
-    // designed font; the fonts here may wrap it); the fields follow it.
-    const int caption = Height(f->Label3);
-    EXPECT_EQ(caption % 13, 0);
+    // The caption is one line of 13 pixels; the fields follow it.
+    EXPECT_EQ(Height(f->Label3), 13);
     const std::pair<QWidget*, int> column[] = {{f->Edit1, 548}, {f->Edit2, 571}, {f->draw, 594}};
     for (const auto& [w, top] : column) {
         EXPECT_EQ(Left(w), 267);
-        EXPECT_EQ(Top(w), top + caption - 13) << w->objectName().toStdString();
+        EXPECT_EQ(Top(w), top) << w->objectName().toStdString();
         EXPECT_EQ(Width(w), 102);
         EXPECT_EQ(Height(w), 21);
     }
@@ -133,6 +131,9 @@ TEST_F(Layout, LeftColumnStaysWhereItIsOnEveryScreen)
         for (QWidget* w : {static_cast<QWidget*>(Form1->Label3), static_cast<QWidget*>(Form1->Edit1),
                            static_cast<QWidget*>(Form1->Edit2), static_cast<QWidget*>(Form1->draw)})
             EXPECT_EQ(Left(w), 267) << w->objectName().toStdString();
+        // On the smallest screen the column of fields still ends above the bottom strip.
+        if (s == QSize(640, 480))
+            EXPECT_LE(Top(Form1->draw) + Height(Form1->draw), Top(Form1->StatusBar1));
         // Pictures are square and the same size.
         EXPECT_EQ(Form1->Image1->width(), Form1->Image1->height());
         EXPECT_EQ(Form1->Image1->size(), Form1->Image2->size());

@@ -1,3 +1,5 @@
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLocale>
 
 #include "NumberFormat.h"
@@ -34,6 +36,36 @@ TEST_F(Entry, KeyFilterKeepsNumberCharacters)
     EXPECT_EQ(f()->Edit1->text(), "0,3,");
 }
 
+TEST_F(Entry, TabMovesAlongTheFieldsAndTheDrawButton)
+{
+    Type(f()->Edit1, "1");
+    Type(f()->Edit2, "2");
+    f()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f()));
+    f()->Edit1->setFocus();
+    QTest::keyClick(f()->Edit1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f()->Edit2);
+    QTest::keyClick(f()->Edit2, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f()->draw);
+    QTest::keyClick(f()->draw, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), f()->Edit2);
+    QTest::keyClick(f()->Edit2, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), f()->Edit1);
+    EXPECT_EQ(f()->Edit1->text(), "1");
+    EXPECT_EQ(f()->Edit2->text(), "2");
+}
+
+TEST_F(Entry, ComposedTextCannotBypassTheKeyFilter)
+{
+    for (QLineEdit* e : {f()->Edit1, f()->Edit2}) {
+        EXPECT_FALSE(e->testAttribute(Qt::WA_InputMethodEnabled));
+        QInputMethodEvent composed;
+        composed.setCommitString(QStringLiteral("abc"));
+        QCoreApplication::sendEvent(e, &composed);
+        EXPECT_EQ(e->text(), "");
+    }
+}
+
 TEST_F(Entry, DrawButtonShowsWhileBothFieldsHoldText)
 {
     EXPECT_FALSE(f()->draw->isVisible());
@@ -58,6 +90,7 @@ TEST_F(Entry, TypedCIsStoredWithTheImaginarySignReversed)
             {"0.3", "0.5", 0.3, -0.5, "C=0,3+0,5i"},
             {"0,3", "-0,5", 0.3, 0.5, "C=0,3-0,5i"},
             {"-1", "-0", -1, 0, "C=-1+0i"},
+            {"5.", "-0,", 5, 0, "C=5,+0,i"},  // a number may end in its separator
         };
         for (const auto& c : cases) {
             f()->Edit1->clear();
@@ -123,7 +156,8 @@ TEST(StrToFloat, AcceptsTheCommaUnderEveryNumberFormat)
     const Case cases[] = {
         {"0,5", true, 0.5},   {"-0,25", true, -0.25}, {"12", true, 12},     {",5", true, 0.5},
         {" 2 ", true, 2},     {"1e3", true, 1000},    {"-", false, 0},     {",", false, 0},
-        {"1,2,3", false, 0},  {"1,", false, 0},       {"", false, 0},      {"abc", false, 0},
+        {"1,2,3", false, 0},  {"1,", true, 1},        {"", false, 0},      {"abc", false, 0},
+        {"-5,", true, -5},    {"-,", false, 0},       {",e2", false, 0},   {"5,e1", true, 50},
         {"1e999", false, 0},  {"inf", false, 0},      {"nan", false, 0},   {"1 2", false, 0},
     };
     for (auto locale : {QLocale::c(), QLocale(QLocale::Russian, QLocale::Russia)}) {
