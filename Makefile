@@ -1,6 +1,7 @@
 # make run   - installs what is missing, builds and starts Kestrane
 # make test  - installs what is missing, builds and runs every test
 # make bench - builds and runs the renderer benchmarks
+# make package - builds a Debian package of the program
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= 2
@@ -8,7 +9,7 @@ JOBS ?= 2
 export CCACHE_BASEDIR ?= $(CURDIR)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps configure build run test test-sanitize bench figures clean
+.PHONY: all deps configure build run test test-sanitize bench figures package clean
 
 all: build
 
@@ -24,9 +25,14 @@ configure: deps
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS)
 
-# The program reads its theory page from the current directory, so it starts from resources/.
-run: build
-	cd resources && ../$(BUILD)/app/kestrane
+# Only the program and its display guard are built here (`make test` builds the rest). The
+# program reads its theory page from the current directory, so it starts in a staged install
+# in the build tree, beside the page and its figures; nothing lands in the source tree.
+STAGE = $(abspath $(BUILD))/stage
+run: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard
+	cmake --install $(BUILD) --prefix $(STAGE) >/dev/null
+	cd $(STAGE)/share/kestrane && ./kestrane
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
@@ -40,6 +46,11 @@ test-sanitize: deps
 
 bench: build
 	$(BUILD)/bench/kestrane_bench --benchmark_counters_tabular=true
+
+# A .deb in the build folder; its dependencies are read from the program's shared libraries.
+package: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard
+	cd $(BUILD) && cpack -G DEB
 
 figures: build
 	$(BUILD)/tools/make_figures resources/figures

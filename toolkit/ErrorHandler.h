@@ -5,6 +5,8 @@
 
 #include <QApplication>
 
+#include "QtTranslations.h"
+
 // The application's one error handler: an error raised inside a handler ends that handler
 // and is shown in a message box; the program goes on.
 void ShowHandlerError(const std::exception& e);
@@ -31,9 +33,10 @@ auto Guarded(F f)
     return detail::GuardedCall(std::move(f), &F::operator());
 }
 
-// The application object: also catches what escapes an event handler not wrapped above.
+// The application object: Qt's own texts in the user's language; also catches what escapes
+// an event handler not wrapped above.
 class Application : public QApplication {
 public:
-    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    Application(int& argc, char** argv) : QApplication(argc, argv) { LoadQtTranslations(*this); }
     bool notify(QObject* receiver, QEvent* event) override;
 };

@@ -78,13 +78,12 @@ SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
 
     connect(this, &QFileDialog::currentChanged, this, &SavePictureDialog::ShowPreview);
 
-    // The dialog opens where the program was started, as file dialogs do, unless that folder
-    // cannot take a file (an installed program starts in its own folder): then in the
-    // user's pictures folder, or home. Later openings keep the folder last used.
-    if (!QFileInfo(QDir::currentPath()).isWritable()) {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        setDirectory(QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
-    }
+    // The first opening shows the user's pictures folder (the desktop's XDG setting, else
+    // ~/Pictures), or home when that folder does not exist; never the folder the program
+    // was started in. The dialog lives as long as the window, so later openings keep the
+    // folder the user went to last.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    setDirectory(!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
 }
 
 SavePictureDialog::~SavePictureDialog()

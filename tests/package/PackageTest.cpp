@@ -1,0 +1,116 @@
+// The Debian package as a user gets it: built by cpack from this build, unpacked into a
+// scratch root with dpkg -x, and the installed launcher started on an X server of its own.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "XvfbSession.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a shell command; returns its exit status and, in `out`, what it printed.
+int RunCommand(const std::string& command, std::string* out = nullptr)
+{
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, n);
+    const int status = pclose(pipe);
+    if (out)
+        *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "kestrane-package-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
+{
+    ScratchDir scratch;
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path out = scratch.Path() / "out", root = scratch.Path() / "root";
+
+    std::string log;
+    ASSERT_EQ(RunCommand(std::string(CPACK_COMMAND) + " -G DEB --config " + Quoted(fs::path(KESTRANE_BUILD_DIR) / "CPackConfig.cmake") +
+                  " -B " + Quoted(out), &log), 0) << log;
+    std::vector<fs::path> debs;
+    for (const auto& entry : fs::directory_iterator(out))
+        if (entry.path().extension() == ".deb")
+            debs.push_back(entry.path());
+    ASSERT_EQ(debs.size(), 1u) << log;
+    const fs::path deb = debs.front();
+
+    // Dependencies read from the programs' libraries, plus Qt's X11 plugin.
+    std::string depends;
+    ASSERT_EQ(RunCommand("dpkg-deb -f " + Quoted(deb) + " Depends", &depends), 0) << depends;
+    for (const char* package : {"libqt6widgets6", "libjpeg62-turbo", "libxrandr2", "qt6-qpa-plugins"})
+        EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
+
+    ASSERT_EQ(RunCommand("dpkg -x " + Quoted(deb) + " " + Quoted(root), &log), 0) << log;
+    const fs::path usr = root / "usr";
+    const std::string id = KESTRANE_APP_ID;
+    std::vector<fs::path> expected = {
+        "bin/kestrane",
+        "share/kestrane/kestrane",
+        "share/kestrane/kestrane-display-guard",
+        "share/kestrane/teorfrac.htm",
+        "share/kestrane/figures/mandel.png",
+        "share/applications/" + id + ".desktop",
+        "share/metainfo/" + id + ".metainfo.xml",
+        "share/icons/hicolor/scalable/apps/" + id + ".svg",
+    };
+    for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
+        expected.push_back(fs::path("share/icons/hicolor") / size / "apps" / (id + ".png"));
+    for (const fs::path& file : expected)
+        EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
+    for (const char* program : {"bin/kestrane", "share/kestrane/kestrane", "share/kestrane/kestrane-display-guard"})
+        EXPECT_EQ(access((usr / program).c_str(), X_OK), 0) << program;
+
+    XvfbSession x(1024, 768);
+    if (!x.Ok())
+        GTEST_SKIP() << "the package is fine; no virtual X server (Xvfb) could be started here to run it";
+    // Started from elsewhere, the launcher takes the program to its own folder, where the
+    // theory page lies, and replaces itself with it.
+    const pid_t pid = x.Start((usr / "bin/kestrane").string(), scratch.Path().string());
+    const unsigned long window = x.WaitForWindow("Form1");
+    std::error_code ec;
+    const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
+    const int status = x.Stop(pid, SIGTERM);
+    EXPECT_NE(window, 0u) << "the installed program's window never appeared";
+    EXPECT_EQ(cwd, fs::canonical(usr / "share/kestrane"));
+    EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
+}
+
+}  // namespace
