@@ -39,7 +39,7 @@ test-sanitize: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -E '_fuzz$$'
 
 bench: build
-	$(BUILD)/bench/kestrane_bench --benchmark_counters_tabular=true
+	$(BUILD)/bench/kestrane_bench
 
 figures: build
 	$(BUILD)/tools/make_figures resources/figures

@@ -23,6 +23,10 @@ int PreviewCount(Extended zre, Extended zim, double pre, double pim);
 // directly above it; that is what draws the contour arcs.
 void PreviewSketch(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride);
 
+// The same sketch with PreviewCount for every pixel, one orbit after another. It draws the
+// same pixels as PreviewSketch; tests and benchmarks measure that one against it.
+void PreviewSketchReference(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride);
+
 // The readout written on the Mandelbrot picture: "C=" real, then the sign of the shown
 // imaginary part (the negative of the stored one) before "i" and the magnitude, each
 // rounded to three decimals.
