@@ -2,8 +2,9 @@
 //
 // Every case is rendered four ways: the plain loop and the fast loop, each on one thread
 // (column after column on the calling thread) and on all threads (the columns shared out by a
-// ColumnPool, as the window runs them). The four runs of a case take turns, round after round,
-// and the order within a round rotates, so load from elsewhere on the machine falls on all of
+// ColumnPool, as the window runs them). The four runs of a case take turns, round after round
+// (at least 7 rounds, more for quick cases, up to about a second for each way), and the order
+// within a round rotates, so load from elsewhere on the machine falls on all of
 // them alike instead of on whichever happened to run while it lasted. Each way keeps its
 // minimum and its median over the rounds; the speed-ups divide the plain loop's time by the
 // fast loop's, minimum by minimum (the median ratio follows in brackets).
@@ -14,7 +15,7 @@
 // With --cpu the one-thread ways are timed by the CPU time of the calling thread, which a
 // busy machine disturbs less than wall time, and the all-thread ways are left out.
 //
-//   kestrane_bench [--rounds N] [--filter TEXT] [--threads N] [--cpu]
+//   kestrane_bench [--rounds N (the least number)] [--filter TEXT] [--threads N] [--cpu]
 
 #include <algorithm>
 #include <chrono>
@@ -77,8 +78,8 @@ std::vector<Case> Cases()
          1024},
         {"Julia C=-0.75+0.1i, 32", Kind::Julia, j, 32, -0.75, 0.1},
         {"Julia C=-0.75+0.1i, 1024", Kind::Julia, j, 1024, -0.75, 0.1},
-        // The sketch under the cursor, redrawn at every mouse move on the calling thread: the
-        // start picture's point 0 (a third of the box does not escape) and a point outside.
+        // The sketch under the cursor, redrawn at every mouse move: the start picture's point 0
+        // (a third of the box does not escape) and a point outside the set.
         {"sketch at C=0", Kind::Sketch, {}, kPreviewNoEscape, 0, 0},
         {"sketch at C=-0.75+0.1i", Kind::Sketch, {}, kPreviewNoEscape, -0.75, 0.1},
     };
@@ -134,11 +135,19 @@ std::vector<Way> Ways(const Case& c, ColumnPool& pool)
 {
     if (c.kind == Kind::Sketch) {
         const ComplexPoint p{c.cre, c.cim};
+        const auto sketch = [p](bool plain, ColumnPool* pool) {
+            return [p, plain, pool](Output& o) {
+                if (plain)
+                    PreviewSketchReference(o.size, p, o.pixels.data(), o.size, pool);
+                else
+                    PreviewSketch(o.size, p, o.pixels.data(), o.size, pool);
+            };
+        };
         return {
-            {"plain, one thread",
-             [p](Output& o) { PreviewSketchReference(o.size, p, o.pixels.data(), o.size); }, {}},
-            {"fast, one thread", [p](Output& o) { PreviewSketch(o.size, p, o.pixels.data(), o.size); },
-             {}},
+            {"plain, one thread", sketch(true, nullptr), {}},
+            {"fast, one thread", sketch(false, nullptr), {}},
+            {"plain, all threads", sketch(true, &pool), {}},
+            {"fast, all threads", sketch(false, &pool), {}},
         };
     }
     const auto oneThread = [&c](bool plain) {
@@ -231,17 +240,17 @@ int main(int argc, char** argv)
     std::unique_ptr<ColumnPool> pool =
         threads > 0 ? std::make_unique<ColumnPool>(threads) : std::make_unique<ColumnPool>();
 
-    std::printf("Pictures %d x %d, sketch %d x %d; %d rounds, the ways of each case taking turns; "
-                "all threads = %d.\nLoad average before: %s\n\n",
+    std::printf("Pictures %d x %d, sketch %d x %d; at least %d rounds, the ways of each case taking "
+                "turns; all threads = %d.\nLoad average before: %s\n\n",
                 kPicture, kPicture, kSketch, kSketch, rounds, pool->Threads(),
                 LoadAverage().c_str());
     if (cpu)
         std::printf("CPU time of the calling thread; one thread only.\n");
     std::printf("Minimum times in ms; speed-ups = plain / fast, of the minima (of the medians).\n\n");
     std::printf("| case | plain 1T | fast 1T | speed-up 1T | plain %dT | fast %dT | speed-up %dT | "
-                "fast %dT / plain 1T |\n",
+                "fast %dT / plain 1T | rounds |\n",
                 pool->Threads(), pool->Threads(), pool->Threads(), pool->Threads());
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     std::fflush(stdout);
 
     bool wrong = false;
@@ -263,7 +272,13 @@ int main(int argc, char** argv)
                 wrong = true;
             }
         }
-        for (int r = 0; r < rounds; ++r) {
+        // Quick cases get more rounds: about a second for each way, at most 200 rounds.
+        const auto first = Clock::now();
+        ways[0].run(outputs[0]);
+        const double once = std::chrono::duration<double>(Clock::now() - first).count();
+        const int caseRounds =
+            std::max(rounds, std::min(200, static_cast<int>(1.0 / std::max(once, 1e-4))));
+        for (int r = 0; r < caseRounds; ++r) {
             for (std::size_t k = 0; k < ways.size(); ++k) {
                 Way& w = ways[(k + static_cast<std::size_t>(r)) % ways.size()];
                 Output& out = outputs[(k + static_cast<std::size_t>(r)) % ways.size()];
@@ -279,14 +294,15 @@ int main(int argc, char** argv)
             }
         }
         if (ways.size() == 2) {
-            std::printf("| %s | %s | %s | %s | | | | |\n", c.name.c_str(), Milliseconds(&ways[0]).c_str(),
-                        Milliseconds(&ways[1]).c_str(), SpeedUp(&ways[0], &ways[1]).c_str());
+            std::printf("| %s | %s | %s | %s | | | | | %d |\n", c.name.c_str(),
+                        Milliseconds(&ways[0]).c_str(), Milliseconds(&ways[1]).c_str(),
+                        SpeedUp(&ways[0], &ways[1]).c_str(), caseRounds);
         } else {
-            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", c.name.c_str(),
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %d |\n", c.name.c_str(),
                         Milliseconds(&ways[0]).c_str(), Milliseconds(&ways[1]).c_str(),
                         SpeedUp(&ways[0], &ways[1]).c_str(), Milliseconds(&ways[2]).c_str(),
                         Milliseconds(&ways[3]).c_str(), SpeedUp(&ways[2], &ways[3]).c_str(),
-                        SpeedUp(&ways[0], &ways[3]).c_str());
+                        SpeedUp(&ways[0], &ways[3]).c_str(), caseRounds);
         }
         std::fflush(stdout);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "ColumnPool.h"
 #include "EscapeLanes.h"
 #include "NumberText.h"
 #include "ViewWindow.h"
@@ -49,22 +50,42 @@ void PaintSketchColumn(const int* counts, int H, int x, Color* pixels, std::ptrd
     }
 }
 
+// Draws the sketch from columnCounts(x, counts), which writes the counts of rows 0 .. H - 1
+// of column x. With a pool the columns are counted on all its threads and painted here, on
+// the calling thread, as they come in.
+template <class ColumnCounts>
+void DrawSketch(int H, Color* pixels, std::ptrdiff_t stride, ColumnPool* pool,
+                ColumnCounts columnCounts)
+{
+    if (H <= 0)
+        return;
+    // Column H and row H lie outside the box; nothing visible depends on them.
+    std::vector<int> counts(static_cast<std::size_t>(H) * H);
+    const auto column = [&](int x) { return &counts[static_cast<std::size_t>(x) * H]; };
+    const auto compute = [&](int x) { columnCounts(x, column(x)); };
+    const auto paint = [&](int x) { PaintSketchColumn(column(x), H, x, pixels, stride); };
+    if (pool != nullptr) {
+        pool->Run(H, compute, paint);
+        return;
+    }
+    for (int x = 0; x < H; ++x) {
+        compute(x);
+        paint(x);
+    }
+}
+
 }  // namespace
 
 // The count of PreviewCount is the escape count of the picture loops with the bound 100 and
 // the limit 25: the loops test |z|^2 of z(n - 1) at their n-th step, report n for the first
 // of z0 .. z23 that reaches the bound, and stop at the 25th step with "did not escape".
 // So the sketch's orbits run two at a time, as the pictures' do, and 0 reads as 25.
-void PreviewSketch(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride)
+void PreviewSketch(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride, ColumnPool* pool)
 {
-    if (H <= 0)
-        return;
-    std::vector<int> counts(static_cast<std::size_t>(H));
-    // Column H and row H lie outside the box; nothing visible depends on them.
-    for (int x = 0; x < H; ++x) {
+    DrawSketch(H, pixels, stride, pool, [H, p](int x, int* counts) {
         const Extended zre = MapAxis(kSketchWindow.ReMin, kSketchWindow.ReMax, x, H);
         EscapeRowsInPairs(
-            H, kPreviewNoEscape, counts.data(),
+            H, kPreviewNoEscape, counts,
             [&](int y, OrbitStart& s) {
                 s.zre = zre;
                 s.zim = MapAxis(kSketchWindow.ImMin, kSketchWindow.ImMax, y, H);
@@ -72,23 +93,19 @@ void PreviewSketch(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride)
                 s.cim = p.Im;
             },
             kPreviewBound);
-        for (int& n : counts)
-            n = n == 0 ? kPreviewNoEscape : n;
-        PaintSketchColumn(counts.data(), H, x, pixels, stride);
-    }
+        for (int y = 0; y < H; ++y)
+            counts[y] = counts[y] == 0 ? kPreviewNoEscape : counts[y];
+    });
 }
 
-void PreviewSketchReference(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride)
+void PreviewSketchReference(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride,
+                            ColumnPool* pool)
 {
-    if (H <= 0)
-        return;
-    std::vector<int> counts(static_cast<std::size_t>(H));
-    for (int x = 0; x < H; ++x) {
+    DrawSketch(H, pixels, stride, pool, [H, p](int x, int* counts) {
         const Extended zre = MapAxis(kSketchWindow.ReMin, kSketchWindow.ReMax, x, H);
         for (int y = 0; y < H; ++y)
             counts[y] = PreviewCount(zre, MapAxis(kSketchWindow.ImMin, kSketchWindow.ImMax, y, H), p.Re, p.Im);
-        PaintSketchColumn(counts.data(), H, x, pixels, stride);
-    }
+    });
 }
 
 std::string ReadoutText(ComplexPoint p, const std::string& separator)

@@ -259,7 +259,8 @@ TEST(FastRender, JuliaPicturesMatchThePlainLoop)
 
 // The sketch under the cursor, drawn with the orbits two at a time, against the same sketch
 // with the plain loop for every pixel: points inside and outside the set, on its edge, and
-// typed by hand far outside it, in boxes of odd and even size down to one pixel.
+// typed by hand far outside it, in boxes of odd and even size down to one pixel; drawn on
+// the calling thread alone and with the columns on several threads.
 TEST(FastSketch, SketchesMatchThePlainLoop)
 {
     const ComplexPoint points[] = {
@@ -271,10 +272,12 @@ TEST(FastSketch, SketchesMatchThePlainLoop)
         for (const ComplexPoint p : points) {
             SCOPED_TRACE(testing::Message() << "box " << H << ", point " << p.Re << " " << p.Im);
             const std::size_t size = static_cast<std::size_t>(H) * H;
-            std::vector<Color> fast(size, 0x123456), plain(size, 0x654321);
+            std::vector<Color> fast(size, 0x123456), pooled(size, 0x123456), plain(size, 0x654321);
             PreviewSketch(H, p, fast.data(), H);
+            PreviewSketch(H, p, pooled.data(), H, &Pool());
             PreviewSketchReference(H, p, plain.data(), H);
             ASSERT_TRUE(fast == plain);
+            ASSERT_TRUE(pooled == plain);
         }
     }
 }
