@@ -330,7 +330,7 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
 // low, and looking would cost a compare in every step.
 //
 // Orbits that start at 0 (every Mandelbrot orbit) take their first step for free: with z = 0
-// every product is 0, so the step gives exactly z = c and |z|^2 = 0, which is below any
+// every product is 0, so the step gives exactly z = c and |z|^2 = 0, which is below the
 // bound (a zero's sign aside, which no count depends on; see EscapeCountFast). The loop
 // then starts at that state with the step counted.
 void EscapePair(const OrbitStart* start, int limit, float bound, int* counts)
