@@ -45,7 +45,7 @@ test-sanitize: deps
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -E '_fuzz$$'
 
 bench: build
-	$(BUILD)/bench/kestrane_bench --benchmark_counters_tabular=true
+	$(BUILD)/bench/kestrane_bench
 
 # A .deb in the build folder; its dependencies are read from the program's shared libraries.
 package: deps $(BUILD)/CMakeCache.txt

@@ -490,7 +490,7 @@ void TForm1::Image1MouseMove(int X, int Y)
 
     const int h = PaintBox1->height();
     std::vector<Color> sketch(static_cast<std::size_t>(h) * h);
-    PreviewSketch(h, p, sketch.data(), h);
+    PreviewSketch(h, p, sketch.data(), h, &pool_);
     QImage& box = PaintBox1->Surface();
     for (int y = 0; y < std::min(h, box.height()); ++y)
         for (int x = 0; x < std::min(h, box.width()); ++x)

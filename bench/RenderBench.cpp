@@ -1,9 +1,32 @@
-#include <benchmark/benchmark.h>
+// Speed of the fast renderer against the plain escape loop, measured side by side.
+//
+// Every case is rendered four ways: the plain loop and the fast loop, each on one thread
+// (column after column on the calling thread) and on all threads (the columns shared out by a
+// ColumnPool, as the window runs them). The four runs of a case take turns, round after round
+// (at least 7 rounds, more for quick cases, up to about a second for each way), and the order
+// within a round rotates, so load from elsewhere on the machine falls on all of
+// them alike instead of on whichever happened to run while it lasted. Each way keeps its
+// minimum and its median over the rounds; the speed-ups divide the plain loop's time by the
+// fast loop's, minimum by minimum (the median ratio follows in brackets).
+//
+// Before timing, every fast result is checked against the plain one: a benchmark of a wrong
+// picture is worthless.
+//
+// With --cpu the one-thread ways are timed by the CPU time of the calling thread, which a
+// busy machine disturbs less than wall time, and the all-thread ways are left out.
+//
+//   kestrane_bench [--rounds N (the least number)] [--filter TEXT] [--threads N] [--cpu]
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
-#include <iterator>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,13 +34,6 @@
 #include "Preview.h"
 #include "Render.h"
 #include "ViewWindow.h"
-
-// Each picture is rendered three ways per run: "plain", the plain escape loop one column after
-// another on one thread; "fast_one_thread", the fast loop (cycle shortcut, two orbits side by
-// side) on one thread; and "fast", the fast loop with the columns on all cores, as the window
-// runs it. All report pixels and escape steps per second of wall time; the steps are those
-// the plain loop takes for the picture, so the rates compare directly. The fast ones also
-// report their speed-up over the plain run of the same picture in the same process.
 
 namespace kestrane {
 namespace {
@@ -29,15 +45,14 @@ namespace {
 constexpr int kPicture = 632;
 constexpr int kSketch = 339;
 
-enum class Kind { Mandelbrot, Julia };
+enum class Kind { Mandelbrot, Julia, Sketch };
 
 struct Case {
     std::string name;
     Kind kind;
     ViewWindow window;
-    int size;  // W = H for both pictures
     int limit;
-    double cre = 0, cim = 0;  // Julia constant, stored imaginary part
+    double cre = 0, cim = 0;  // Julia constant or sketch point, stored imaginary part
 };
 
 ViewWindow Zoomed(ViewWindow w, std::initializer_list<int> cells, const ViewWindow& defaults)
@@ -47,162 +62,154 @@ ViewWindow Zoomed(ViewWindow w, std::initializer_list<int> cells, const ViewWind
     return w;
 }
 
-struct Buffers {
-    explicit Buffers(const Case& c)
-        : rows(c.size + 1),
-          counts(static_cast<std::size_t>(rows) * (c.size + 1)),
-          points(counts.size())
-    {
-    }
-    int rows;
-    std::vector<int> counts;
-    std::vector<ComplexPoint> points;
-};
-
-void ComputeColumn(const Case& c, Buffers& b, int x, bool plain)
-{
-    int* counts = &b.counts[static_cast<std::size_t>(x) * b.rows];
-    ComplexPoint* points = &b.points[static_cast<std::size_t>(x) * b.rows];
-    if (c.kind == Kind::Mandelbrot) {
-        if (plain)
-            MandelColumnReference(c.window, c.size, c.size, x, c.limit, counts, points);
-        else
-            MandelColumn(c.window, c.size, c.size, x, c.limit, counts, points);
-    } else {
-        if (plain)
-            JuliaColumnReference(c.window, c.size, x, c.cre, c.cim, c.limit, counts);
-        else
-            JuliaColumn(c.window, c.size, x, c.cre, c.cim, c.limit, counts);
-    }
-}
-
-// Steps the plain loop takes: the count of an escaped point, the limit for a black one.
-double PlainSteps(const Case& c, const Buffers& b)
-{
-    double steps = 0;
-    for (const int n : b.counts)
-        steps += n == 0 ? c.limit : n;
-    return steps;
-}
-
-ColumnPool& Pool()
-{
-    static ColumnPool pool;
-    return pool;
-}
-
-std::map<std::string, double>& PlainSeconds()
-{
-    static std::map<std::string, double> seconds;
-    return seconds;
-}
-
-using Clock = std::chrono::steady_clock;
-
-void Report(benchmark::State& state, double seconds, double pixels, double steps)
-{
-    const double perRender = seconds / static_cast<double>(state.iterations());
-    state.counters["pixels/s"] = pixels / perRender;
-    state.counters["steps/s"] = steps / perRender;
-}
-
-// The plain run of the same case, when it ran before in this process.
-void SpeedUp(benchmark::State& state, const std::string& name, double seconds)
-{
-    const auto plain = PlainSeconds().find(name);
-    if (plain != PlainSeconds().end())
-        state.counters["speed-up"] = plain->second / (seconds / static_cast<double>(state.iterations()));
-}
-
-void RenderPlain(benchmark::State& state, const Case& c)
-{
-    Buffers b(c);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int x = 0; x <= c.size; ++x)
-            ComputeColumn(c, b, x, true);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(b.counts.data());
-    }
-    PlainSeconds()[c.name] = seconds / static_cast<double>(state.iterations());
-    Report(state, seconds, static_cast<double>(b.counts.size()), PlainSteps(c, b));
-    state.counters["speed-up"] = 1;
-    state.counters["threads"] = 1;
-}
-
-// The fast loop alone, on the calling thread: the part of the speed-up that is not the cores.
-void RenderFastOneThread(benchmark::State& state, const Case& c)
-{
-    Buffers b(c);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (int x = 0; x <= c.size; ++x)
-            ComputeColumn(c, b, x, false);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(b.counts.data());
-    }
-    Report(state, seconds, static_cast<double>(b.counts.size()), PlainSteps(c, b));
-    SpeedUp(state, c.name, seconds);
-    state.counters["threads"] = 1;
-}
-
-void RenderFast(benchmark::State& state, const Case& c)
-{
-    Buffers b(c);
-    long columnsDone = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        Pool().Run(c.size + 1, [&](int x) { ComputeColumn(c, b, x, false); },
-                   [&](int) { ++columnsDone; });
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(b.counts.data());
-    }
-    benchmark::DoNotOptimize(columnsDone);
-    Report(state, seconds, static_cast<double>(b.counts.size()), PlainSteps(c, b));
-    SpeedUp(state, c.name, seconds);
-    state.counters["threads"] = Pool().Threads();
-}
-
-// The sketch under the cursor, redrawn at every mouse move: the start picture's point 0 (a
-// third of the box does not escape) and a point outside the set.
-constexpr ComplexPoint kSketchPoints[] = {{0, 0}, {-0.75, 0.1}};
-
-// The sketch keeps the plain loop: its orbits end within 24 steps, too soon for stepping two
-// at a time to pay, and it runs on the calling thread at every mouse move.
-void Sketch(benchmark::State& state)
-{
-    std::vector<Color> pixels(static_cast<std::size_t>(kSketch) * kSketch);
-    double seconds = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        for (const ComplexPoint p : kSketchPoints)
-            PreviewSketch(kSketch, p, pixels.data(), kSketch);
-        seconds += std::chrono::duration<double>(Clock::now() - start).count();
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    const double perSketch =
-        seconds / static_cast<double>(state.iterations()) / std::size(kSketchPoints);
-    state.counters["pixels/s"] = static_cast<double>(pixels.size()) / perSketch;
-    state.counters["ms/sketch"] = perSketch * 1e3;
-}
-
 std::vector<Case> Cases()
 {
     const ViewWindow m = kMandelDefaultWindow;
     const ViewWindow j = kJuliaDefaultWindow;
     return {
-        {"1_mandelbrot_default/32", Kind::Mandelbrot, m, kPicture, 32},
-        {"1_mandelbrot_default/1024", Kind::Mandelbrot, m, kPicture, 1024},
-        {"2_mandelbrot_centre_ninth_twice/1024", Kind::Mandelbrot, Zoomed(m, {5, 5}, m), kPicture,
-         1024},
+        {"Mandelbrot default, 32", Kind::Mandelbrot, m, 32},
+        {"Mandelbrot default, 64", Kind::Mandelbrot, m, 64},
+        {"Mandelbrot default, 128", Kind::Mandelbrot, m, 128},
+        {"Mandelbrot default, 512", Kind::Mandelbrot, m, 512},
+        {"Mandelbrot default, 1024", Kind::Mandelbrot, m, 1024},
+        {"Mandelbrot centre ninth twice, 1024", Kind::Mandelbrot, Zoomed(m, {5, 5}, m), 1024},
         // Seven steps into the seahorse valley: 4% black, 95% escape after 100 to 1023 steps.
-        {"3_mandelbrot_seahorse_valley/1024", Kind::Mandelbrot,
-         Zoomed(m, {5, 5, 2, 5, 8, 6, 1}, m), kPicture, 1024},
-        {"4_julia_c=-0.75+0.1i/1024", Kind::Julia, j, kPicture, 1024, -0.75, 0.1},
+        {"Mandelbrot seahorse valley, 1024", Kind::Mandelbrot, Zoomed(m, {5, 5, 2, 5, 8, 6, 1}, m),
+         1024},
+        {"Julia C=-0.75+0.1i, 32", Kind::Julia, j, 32, -0.75, 0.1},
+        {"Julia C=-0.75+0.1i, 1024", Kind::Julia, j, 1024, -0.75, 0.1},
+        // The sketch under the cursor, redrawn at every mouse move: the start picture's point 0
+        // (a third of the box does not escape) and a point outside the set.
+        {"sketch at C=0", Kind::Sketch, {}, kPreviewNoEscape, 0, 0},
+        {"sketch at C=-0.75+0.1i", Kind::Sketch, {}, kPreviewNoEscape, -0.75, 0.1},
     };
+}
+
+// One case's results, filled by every way of computing it.
+struct Output {
+    explicit Output(const Case& c)
+        : size(c.kind == Kind::Sketch ? kSketch : kPicture),
+          rows(size + 1),
+          counts(static_cast<std::size_t>(rows) * rows),
+          points(c.kind == Kind::Mandelbrot ? counts.size() : 0),
+          pixels(c.kind == Kind::Sketch ? static_cast<std::size_t>(size) * size : 0)
+    {
+    }
+    bool operator==(const Output& o) const
+    {
+        return counts == o.counts && pixels == o.pixels
+               && std::memcmp(points.data(), o.points.data(), points.size() * sizeof(ComplexPoint))
+                      == 0;
+    }
+    int size;
+    int rows;
+    std::vector<int> counts;
+    std::vector<ComplexPoint> points;
+    std::vector<Color> pixels;
+};
+
+void Column(const Case& c, Output& out, int x, bool plain)
+{
+    int* counts = &out.counts[static_cast<std::size_t>(x) * out.rows];
+    if (c.kind == Kind::Mandelbrot) {
+        ComplexPoint* points = &out.points[static_cast<std::size_t>(x) * out.rows];
+        if (plain)
+            MandelColumnReference(c.window, out.size, out.size, x, c.limit, counts, points);
+        else
+            MandelColumn(c.window, out.size, out.size, x, c.limit, counts, points);
+    } else if (plain) {
+        JuliaColumnReference(c.window, out.size, x, c.cre, c.cim, c.limit, counts);
+    } else {
+        JuliaColumn(c.window, out.size, x, c.cre, c.cim, c.limit, counts);
+    }
+}
+
+// One way of computing a case, with its times.
+struct Way {
+    std::string name;
+    std::function<void(Output&)> run;
+    std::vector<double> seconds;
+};
+
+std::vector<Way> Ways(const Case& c, ColumnPool& pool)
+{
+    if (c.kind == Kind::Sketch) {
+        const ComplexPoint p{c.cre, c.cim};
+        const auto sketch = [p](bool plain, ColumnPool* pool) {
+            return [p, plain, pool](Output& o) {
+                if (plain)
+                    PreviewSketchReference(o.size, p, o.pixels.data(), o.size, pool);
+                else
+                    PreviewSketch(o.size, p, o.pixels.data(), o.size, pool);
+            };
+        };
+        return {
+            {"plain, one thread", sketch(true, nullptr), {}},
+            {"fast, one thread", sketch(false, nullptr), {}},
+            {"plain, all threads", sketch(true, &pool), {}},
+            {"fast, all threads", sketch(false, &pool), {}},
+        };
+    }
+    const auto oneThread = [&c](bool plain) {
+        return [&c, plain](Output& o) {
+            for (int x = 0; x <= o.size; ++x)
+                Column(c, o, x, plain);
+        };
+    };
+    const auto allThreads = [&c, &pool](bool plain) {
+        return [&c, &pool, plain](Output& o) {
+            pool.Run(o.size + 1, [&](int x) { Column(c, o, x, plain); }, [](int) {});
+        };
+    };
+    return {
+        {"plain, one thread", oneThread(true), {}},
+        {"fast, one thread", oneThread(false), {}},
+        {"plain, all threads", allThreads(true), {}},
+        {"fast, all threads", allThreads(false), {}},
+    };
+}
+
+double Minimum(std::vector<double> v) { return *std::min_element(v.begin(), v.end()); }
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five, fifteen;
+    if (!(in >> one >> five >> fifteen))
+        return "unknown";
+    return one + " " + five + " " + fifteen;
+}
+
+std::string Milliseconds(const Way* w)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", Minimum(w->seconds) * 1e3);
+    return text;
+}
+
+// plain / fast, minimum by minimum, then median by median.
+std::string SpeedUp(const Way* plain, const Way* fast)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.2fx (%.2fx)", Minimum(plain->seconds) / Minimum(fast->seconds),
+                  Median(plain->seconds) / Median(fast->seconds));
+    return text;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 }  // namespace
@@ -211,25 +218,94 @@ std::vector<Case> Cases()
 int main(int argc, char** argv)
 {
     using namespace kestrane;
-    for (const Case& c : Cases()) {
-        benchmark::RegisterBenchmark((c.name + "/plain").c_str(),
-                                     [c](benchmark::State& s) { RenderPlain(s, c); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((c.name + "/fast_one_thread").c_str(),
-                                     [c](benchmark::State& s) { RenderFastOneThread(s, c); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark((c.name + "/fast").c_str(),
-                                     [c](benchmark::State& s) { RenderFast(s, c); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+    int rounds = 7;
+    int threads = 0;
+    std::string filter;
+    bool cpu = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--filter" && i + 1 < argc) {
+            filter = argv[++i];
+        } else if (arg == "--cpu") {
+            cpu = true;
+        } else if (arg == "--threads" && i + 1 < argc) {
+            threads = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--rounds N] [--filter TEXT] [--threads N] [--cpu]\n", argv[0]);
+            return 2;
+        }
     }
-    benchmark::RegisterBenchmark("5_preview_sketch/plain", Sketch)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    std::unique_ptr<ColumnPool> pool =
+        threads > 0 ? std::make_unique<ColumnPool>(threads) : std::make_unique<ColumnPool>();
+
+    std::printf("Pictures %d x %d, sketch %d x %d; at least %d rounds, the ways of each case taking "
+                "turns; all threads = %d.\nLoad average before: %s\n\n",
+                kPicture, kPicture, kSketch, kSketch, rounds, pool->Threads(),
+                LoadAverage().c_str());
+    if (cpu)
+        std::printf("CPU time of the calling thread; one thread only.\n");
+    std::printf("Minimum times in ms; speed-ups = plain / fast, of the minima (of the medians).\n\n");
+    std::printf("| case | plain 1T | fast 1T | speed-up 1T | plain %dT | fast %dT | speed-up %dT | "
+                "fast %dT / plain 1T | rounds |\n",
+                pool->Threads(), pool->Threads(), pool->Threads(), pool->Threads());
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::fflush(stdout);
+
+    bool wrong = false;
+    for (const Case& c : Cases()) {
+        if (!filter.empty() && c.name.find(filter) == std::string::npos)
+            continue;
+        std::vector<Way> ways = Ways(c, *pool);
+        if (cpu)
+            ways.resize(2);
+        std::vector<Output> outputs;
+        for (Way& w : ways) {
+            outputs.emplace_back(c);
+            w.run(outputs.back());
+        }
+        for (std::size_t i = 1; i < ways.size(); ++i) {
+            if (!(outputs[i] == outputs[0])) {
+                std::fprintf(stderr, "%s: %s differs from %s\n", c.name.c_str(), ways[i].name.c_str(),
+                             ways[0].name.c_str());
+                wrong = true;
+            }
+        }
+        // Quick cases get more rounds: about a second for each way, at most 200 rounds.
+        const auto first = Clock::now();
+        ways[0].run(outputs[0]);
+        const double once = std::chrono::duration<double>(Clock::now() - first).count();
+        const int caseRounds =
+            std::max(rounds, std::min(200, static_cast<int>(1.0 / std::max(once, 1e-4))));
+        for (int r = 0; r < caseRounds; ++r) {
+            for (std::size_t k = 0; k < ways.size(); ++k) {
+                Way& w = ways[(k + static_cast<std::size_t>(r)) % ways.size()];
+                Output& out = outputs[(k + static_cast<std::size_t>(r)) % ways.size()];
+                if (cpu) {
+                    const double start = ThreadSeconds();
+                    w.run(out);
+                    w.seconds.push_back(ThreadSeconds() - start);
+                } else {
+                    const auto start = Clock::now();
+                    w.run(out);
+                    w.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+                }
+            }
+        }
+        if (ways.size() == 2) {
+            std::printf("| %s | %s | %s | %s | | | | | %d |\n", c.name.c_str(),
+                        Milliseconds(&ways[0]).c_str(), Milliseconds(&ways[1]).c_str(),
+                        SpeedUp(&ways[0], &ways[1]).c_str(), caseRounds);
+        } else {
+            std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %d |\n", c.name.c_str(),
+                        Milliseconds(&ways[0]).c_str(), Milliseconds(&ways[1]).c_str(),
+                        SpeedUp(&ways[0], &ways[1]).c_str(), Milliseconds(&ways[2]).c_str(),
+                        Milliseconds(&ways[3]).c_str(), SpeedUp(&ways[2], &ways[3]).c_str(),
+                        SpeedUp(&ways[0], &ways[3]).c_str(), caseRounds);
+        }
+        std::fflush(stdout);
+    }
+    std::printf("\nLoad average after: %s\n", LoadAverage().c_str());
+    return wrong ? 1 : 0;
 }

@@ -53,7 +53,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 // used for subtraction, whose operand order has two readings in this syntax.
 // The bound test is m >= bound (a float; 10000 is exact) read off the carry flag of
 // an ordered compare; a NaN leaves the carry set and does not count as escaped, as in C++.
-#define KESTRANE_LANE_STEP(L, R, ESCAPED_SHIFT, REPEATED, LIMIT_SHIFT)                        \
+#define KESTRANE_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                        \
     "fld %%st(0)\n\t"                   /* zre zre zim s               */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre zre zim s              */                     \
     "fmul %%st(2), %%st\n\t"            /* 2zre*zim zre zim s          */                     \
@@ -67,10 +67,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zim2 zim' zre2 s       */                     \
     "fxch %%st(3)\n\t"                  /* zre2 zim2 zim' zre' s       */                     \
     "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */                     \
-    "flds %[bound]\n\t"                 /* B m zim' zre' s             */                     \
-    "fxch %%st(1)\n\t"                  /* m B zim' zre' s             */                     \
-    "fcomip %%st(1), %%st\n\t"          /* B zim' zre' s               */                     \
-    "fstp %%st(0)\n\t"                  /* zim' zre' s                 */                     \
+    BOUND_TEST                          /* zim' zre' s                 */                     \
     "setae %b[s1]\n\t"                 /* escaped: carry clear        */                         \
     "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
     "orb %b[s1], %b[events]\n\t"                                                              \
@@ -79,7 +76,22 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "cmpl %[limit], %[n" R "]\n\t"                                                            \
     "sete %b[s1]\n\t"                                                                         \
     "shlb $" LIMIT_SHIFT ", %b[s1]\n\t"                                                       \
-    "orb %b[s1], %b[events]\n\t"                                                              \
+    "orb %b[s1], %b[events]\n\t"
+
+// The bound test of either lane, on the stack [m ...]: compares m with the bound loaded from
+// memory and leaves the stack as it was before m.
+#define KESTRANE_BOUND_FROM_MEMORY                                                            \
+    "flds %[bound]\n\t"                 /* B m ...                     */                     \
+    "fxch %%st(1)\n\t"                  /* m B ...                     */                     \
+    "fcomip %%st(1), %%st\n\t"          /* B ...                       */                     \
+    "fstp %%st(0)\n\t"                  /* ...                         */
+
+// The same with the bound held on the stack at st(K) (counted with m on top).
+#define KESTRANE_BOUND_IN_REGISTER(K) "fcomip %%st(" K "), %%st\n\t"
+
+// The repeat test of the upper lane and the saving of its state at steps 1, 2, 4, ...
+// (Brent's scheme), on the stack [zre' zim' s] that KESTRANE_LANE_STEP leaves.
+#define KESTRANE_LANE_REPEAT(L, R, REPEATED)                                                  \
     "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */                     \
     "jne 3f\n\t"                                                                              \
     "jp 3f\n\t"                                                                               \
@@ -100,7 +112,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 
 // The same step for the lane below: stack [a0 a1 a2 zre zim s], the upper lane's three
 // values left as they are. The same rounded operations in the same order.
-#define KESTRANE_LOWER_LANE_STEP(L, R, ESCAPED_SHIFT, REPEATED, LIMIT_SHIFT)                  \
+#define KESTRANE_LOWER_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                \
     "fld %%st(3)\n\t"                   /* zre a.. zre zim s           */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre a.. zre zim s          */                     \
     "fmul %%st(5), %%st\n\t"            /* 2zre*zim a.. zre zim s      */                     \
@@ -114,10 +126,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zre2 a.. zim2 zim' s   */                     \
     "fxch %%st(5)\n\t"                  /* zim2 zre2 a.. zre' zim' s   */                     \
     "faddp %%st, %%st(1)\n\t"           /* m a.. zre' zim' s           */                     \
-    "flds %[bound]\n\t"                 /* B m a.. zre' zim' s         */                     \
-    "fxch %%st(1)\n\t"                  /* m B a.. zre' zim' s         */                     \
-    "fcomip %%st(1), %%st\n\t"          /* B a.. zre' zim' s           */                     \
-    "fstp %%st(0)\n\t"                  /* a.. zre' zim' s             */                     \
+    BOUND_TEST                          /* a.. zre' zim' s             */                     \
     "setae %b[s1]\n\t"                                                                        \
     "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
     "orb %b[s1], %b[events]\n\t"                                                              \
@@ -125,7 +134,10 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "cmpl %[limit], %[n" R "]\n\t"                                                            \
     "sete %b[s1]\n\t"                                                                         \
     "shlb $" LIMIT_SHIFT ", %b[s1]\n\t"                                                       \
-    "orb %b[s1], %b[events]\n\t"                                                              \
+    "orb %b[s1], %b[events]\n\t"
+
+// The same for the lower lane, on the stack [a0 a1 a2 zre' zim' s].
+#define KESTRANE_LOWER_LANE_REPEAT(L, R, REPEATED)                                            \
     "fld %%st(3)\n\t"                   /* zre' a.. zre' zim' s        */                     \
     "fucomip %%st(6), %%st\n\t"         /* zre' == saved re?           */                     \
     "jne 3f\n\t"                                                                              \
@@ -211,11 +223,13 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fldt %c[zim](%[p])\n\t"
         "fldt %c[zre](%[p])\n"
         "5:\n\t"
-        KESTRANE_LANE_STEP("", "A", "0", "2", "2")
+        KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_FROM_MEMORY)
+        KESTRANE_LANE_REPEAT("", "A", "2")
         "testl $7, %[events]\n\t"
         "jnz 10f\n"
         "11:\n\t"
-        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "16", "5")
+        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_FROM_MEMORY)
+        KESTRANE_LOWER_LANE_REPEAT("+%c[lb]", "B", "16")
         "testl $56, %[events]\n\t"
         "jnz 12f\n\t"
         "jmp 5b\n"
@@ -255,6 +269,98 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
     return events;
 }
 
+// The lanes of one pair: two neighbouring orbits in rows y and y + 1, started together and
+// stepped in lockstep until both have ended. Their constants are read from the starts
+// themselves, 48 bytes apart.
+#define KESTRANE_RUN_PAIR(LOAD_B, LOAD_A)                                                     \
+    asm volatile(                                                                             \
+        "flds %[bound]\n\t"                                                                   \
+        LOAD_B                                                                                \
+        "flds %[bound]\n\t"                                                                   \
+        LOAD_A                                                                                \
+        "1:\n\t"                                                                              \
+        "xorl %[events], %[events]\n\t"                                                       \
+        KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_IN_REGISTER("3"))                \
+        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_IN_REGISTER("6"))   \
+        "testl %[live], %[events]\n\t"                                                        \
+        "jz 1b\n\t"                                                                           \
+        /* The limit ends both (it falls on the same step); a lane still running when  */    \
+        /* it is reached keeps the count 0.                                             */    \
+        "testl $4, %[events]\n\t"                                                             \
+        "jnz 9f\n\t"                                                                          \
+        /* A lane that reached the bound keeps this step's count and is left out of    */    \
+        /* further tests; its orbit runs on with the other, unread.                     */    \
+        "andl %[live], %[events]\n\t"                                                         \
+        "testl $1, %[events]\n\t"                                                             \
+        "cmovnzl %[nA], %[countA]\n\t"                                                        \
+        "testl $8, %[events]\n\t"                                                             \
+        "cmovnzl %[nA], %[countB]\n\t"                                                        \
+        "xorl %[events], %[live]\n\t"                                                         \
+        "testl $9, %[live]\n\t"                                                               \
+        "jnz 1b\n"                                                                            \
+        "9:\n\t"                                                                              \
+        "fstp %%st(0)\n\t"                                                                    \
+        "fstp %%st(0)\n\t"                                                                    \
+        "fstp %%st(0)\n\t"                                                                    \
+        "fstp %%st(0)\n\t"                                                                    \
+        "fstp %%st(0)\n\t"                                                                    \
+        "fstp %%st(0)\n\t"                                                                    \
+        : [events] "=&r"(events), [nA] "+r"(n), [nB] "+r"(nB), [live] "+r"(live),            \
+          [countA] "+r"(countA), [countB] "+r"(countB), [s1] "=&r"(s1)                        \
+        : [p] "r"(start), [limit] "r"(limit), [bound] "m"(bound),                            \
+          [zre] "i"(offsetof(OrbitStart, zre)), [zim] "i"(offsetof(OrbitStart, zim)),         \
+          [cre] "i"(offsetof(OrbitStart, cre)), [cim] "i"(offsetof(OrbitStart, cim)),         \
+          [lb] "i"(sizeof(OrbitStart)), "m"(*reinterpret_cast<const OrbitStart(*)[2]>(start)) \
+        : "cc", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)")
+
+// The counts of the orbits start[0] and start[1] (limit >= 2), into counts[0] and counts[1].
+//
+// Where most orbits end within a few steps, the time goes into the endings, not the steps:
+// an ending is a branch that only a predictor which has seen the same count come up before
+// gets right. Neighbouring pixels mostly share their count, so the plain loop's endings are
+// predicted well, and so are the pair's, which ends when its later orbit does; lanes that
+// take a new orbit whenever one of theirs ends mix two rhythms and are missed far more
+// often. A lane that ends first steps on unread until its partner ends; in a column that is
+// rarely more than a step or two, as neighbours differ little. Its values may grow to
+// infinity and NaN meanwhile, which the x87 unit computes at full speed and nothing reads.
+//
+// Each lane's count is the plain loop's: n at the first step whose bound test passes, or 0
+// when the limit comes first, the limit being checked first within a step. The pair does
+// not look for repeated states: few orbits settle onto an exact cycle within a limit this
+// low, and looking would cost a compare in every step.
+//
+// Orbits that start at 0 (every Mandelbrot orbit) take their first step for free: with z = 0
+// every product is 0, so the step gives exactly z = c and |z|^2 = 0, which is below the
+// bound (a zero's sign aside, which no count depends on; see EscapeCountFast). The loop
+// then starts at that state with the step counted.
+void EscapePair(const OrbitStart* start, int limit, float bound, int* counts)
+{
+    static_assert(sizeof(OrbitStart) == 48 && offsetof(OrbitStart, zre) == 0
+                  && offsetof(OrbitStart, zim) == 16 && offsetof(OrbitStart, cre) == 32
+                  && offsetof(OrbitStart, cim) == 40);
+    const bool fromZero = start[0].zre == 0 && start[0].zim == 0 && start[1].zre == 0
+                          && start[1].zim == 0;
+    unsigned events;
+    unsigned live = 1 | 4 | 8;  // A's bound, the limit, B's bound
+    int n = fromZero ? 1 : 0;
+    int nB = n;
+    int countA = 0, countB = 0;
+    std::uint64_t s1;
+    if (fromZero) {
+        KESTRANE_RUN_PAIR("fldl %c[cim]+%c[lb](%[p])\n\t"
+                          "fldl %c[cre]+%c[lb](%[p])\n\t",
+                          "fldl %c[cim](%[p])\n\t"
+                          "fldl %c[cre](%[p])\n\t");
+    } else {
+        KESTRANE_RUN_PAIR("fldt %c[zim]+%c[lb](%[p])\n\t"
+                          "fldt %c[zre]+%c[lb](%[p])\n\t",
+                          "fldt %c[zim](%[p])\n\t"
+                          "fldt %c[zre](%[p])\n\t");
+    }
+    counts[0] = countA;
+    counts[1] = countB;
+}
+
 void Begin(EscapeLane& l, const OrbitStart& s, int row)
 {
     l.zre = l.savedRe = s.zre;
@@ -272,6 +378,14 @@ void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, in
         const OrbitStart& s = starts[row];
         counts[row] = EscapeCountFast(s.zre, s.zim, s.cre, s.cim, limit, bound);
     };
+    if (limit >= 2 && limit <= kPairsUpToLimit) {
+        int y = 0;
+        for (; y + 1 < rows; y += 2)
+            EscapePair(starts + y, limit, bound, counts + y);
+        if (y < rows)
+            alone(y);
+        return;
+    }
     if (rows < 2 || limit < 1) {
         for (int y = 0; y < rows; ++y)
             alone(y);

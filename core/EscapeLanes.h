@@ -1,6 +1,7 @@
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "Escape.h"
 #include "Extended.h"
@@ -8,29 +9,44 @@
 
 namespace kestrane {
 
-// Where one orbit starts: z0 and the constant.
+// Where one orbit starts: z0 and the constant. Whoever fills one sets all four: a column's
+// starts are made afresh for every column, and zeroing them first as 80-bit values costs a
+// store and a reload of each (the compiler copies one zero from memory to the next), which
+// the processor cannot forward and so waits for.
 struct OrbitStart {
-    Extended zre = 0;
-    Extended zim = 0;
-    double cre = 0;
-    double cim = 0;
+    Extended zre;
+    Extended zim;
+    double cre;
+    double cim;
 };
 
 // The escape counts of the orbits starts[0 .. rows), each exactly EscapeCountFast(z0, c,
-// limit, bound), computed two at a time: both orbits advance step by step side by side, and
-// the next orbit takes over a lane as soon as the lane's orbit ends, so one slow black point
-// holds up nothing. limit >= 1; bound is the bound on |z|^2, exact as a float (10000).
+// limit, bound), computed two at a time. limit >= 1; bound is the bound on |z|^2, exact as a
+// float (10000 for the pictures, 100 for the sketch).
+//
+// Up to kPairsUpToLimit steps, neighbouring rows go in pairs that step side by side until
+// both have ended, without the repeat shortcut: most orbits end within a few steps there,
+// and what counts is that the endings come in a rhythm the branch predictor can follow.
+// Above it, two lanes step side by side with the repeat shortcut, and the next orbit takes
+// over a lane as soon as the lane's orbit ends, so one slow black point holds up nothing:
+// there most of the time goes into black points, which the shortcut stops early.
 void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, int* counts);
+
+// The highest limit computed in pairs; measured with bench/RenderBench at the colour counts
+// 32 to 1024, the pairs win up to 128 and the lanes from 512 on.
+inline constexpr int kPairsUpToLimit = 128;
 
 // The same for orbits described by start(row, OrbitStart&).
 template <class Start>
 void EscapeRowsInPairs(int rows, int limit, int* counts, Start start,
                        float bound = static_cast<float>(kEscapeBound))
 {
-    std::vector<OrbitStart> starts(static_cast<std::size_t>(rows > 0 ? rows : 0));
+    if (rows <= 0)
+        return;
+    const std::unique_ptr<OrbitStart[]> starts(new OrbitStart[static_cast<std::size_t>(rows)]);
     for (int y = 0; y < rows; ++y)
         start(y, starts[y]);
-    EscapeOrbits(starts.data(), rows, limit, bound, counts);
+    EscapeOrbits(starts.get(), rows, limit, bound, counts);
 }
 
 }  // namespace kestrane

@@ -9,6 +9,8 @@
 
 namespace kestrane {
 
+class ColumnPool;
+
 // Iteration limit of the sketch: 24 iterates tested, 25 meaning "did not escape".
 inline constexpr int kPreviewNoEscape = 25;
 
@@ -20,8 +22,15 @@ int PreviewCount(Extended zre, Extended zim, double pre, double pim);
 // H x H box, pixel (x, y) at pixels[y * stride + x]. The sketch window is fixed:
 // real -1.6 .. 1.6 left to right, imaginary -1.5 .. 1.5 top to bottom. A pixel is black
 // when its orbit stays bounded, or from row 2 on when its count differs from the pixel
-// directly above it; that is what draws the contour arcs.
-void PreviewSketch(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride);
+// directly above it; that is what draws the contour arcs. With a pool, the columns are
+// counted on its threads (the pixels are still written by the calling thread only).
+void PreviewSketch(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride,
+                   ColumnPool* pool = nullptr);
+
+// The same sketch with PreviewCount for every pixel, one orbit after another. It draws the
+// same pixels as PreviewSketch; tests and benchmarks measure that one against it.
+void PreviewSketchReference(int H, ComplexPoint p, Color* pixels, std::ptrdiff_t stride,
+                            ColumnPool* pool = nullptr);
 
 // The readout written on the Mandelbrot picture: "C=" real, then the sign of the shown
 // imaginary part (the negative of the stored one) before "i" and the magnitude, each

@@ -1,5 +1,7 @@
 #include "Render.h"
 
+#include <cstring>
+
 #include "Escape.h"
 #include "EscapeLanes.h"
 
@@ -46,6 +48,10 @@ void MandelPoints(const ViewWindow& w, int W, int H, int x, ComplexPoint* points
 auto MandelStart(const ComplexPoint* points)
 {
     return [points](int y, OrbitStart& l) {
+        // All bits zero is +0 in the extended format; written as bytes, the zeros are not
+        // stored and reloaded as 80-bit values one after the other.
+        std::memset(&l.zre, 0, sizeof l.zre);
+        std::memset(&l.zim, 0, sizeof l.zim);
         l.cre = points[y].Re;
         l.cim = points[y].Im;
     };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
@@ -11,17 +12,20 @@
 #include "EscapeLanes.h"
 #include "FastEscape.h"
 #include "Palette.h"
+#include "Preview.h"
 #include "Render.h"
 #include "ViewWindow.h"
 
-// The fast renderer (cycle shortcut, two orbits stepped side by side, columns on several
-// threads) must give the pictures of the plain loop run column after column on one thread:
-// the same count for every point, the same pixel in every colour order and the same grid
-// doubles, bit for bit.
+// The fast renderer (two orbits stepped side by side, in pairs at the low colour counts and
+// in lanes with the cycle shortcut at the high ones, columns on several threads) must give
+// the pictures of the plain loop run column after column on one thread: the same count for
+// every point, the same pixel in every colour order and the same grid doubles, bit for bit.
+// The same holds for the sketch under the cursor.
 
 namespace kestrane {
 namespace {
 
+// Every colour count the program offers.
 constexpr int kColorCounts[] = {32, 64, 128, 512, 1024};
 
 ViewWindow Zoomed(ViewWindow w, std::initializer_list<int> cells, const ViewWindow& defaults)
@@ -91,22 +95,28 @@ TEST(FastEscape, SameCountsAsThePlainLoop)
     }
 
     // The same orbits as the rows of a column, stepped two at a time. Each rotation of the
-    // table pairs every orbit with other neighbours and lets a different one finish last.
-    const int rows = static_cast<int>(std::size(orbits));
-    for (const int limit : limits) {
-        for (int rotation = 0; rotation < rows; ++rotation) {
-            std::vector<int> counts(rows, -1);
-            EscapeRowsInPairs(rows, limit, counts.data(), [&](int row, OrbitStart& l) {
-                const Orbit& o = orbits[(row + rotation) % rows];
-                l.zre = o.zre;
-                l.zim = o.zim;
-                l.cre = o.cre;
-                l.cim = o.cim;
-            });
-            for (int row = 0; row < rows; ++row) {
-                const Orbit& o = orbits[(row + rotation) % rows];
-                ASSERT_EQ(counts[row], EscapeCount(o.zre, o.zim, o.cre, o.cim, limit))
-                    << o.name << " in row " << row << ", limit " << limit;
+    // table pairs every orbit with other neighbours and lets a different one finish last;
+    // the table without its last row leaves an odd row over. The limits run through both
+    // ways of stepping two orbits (in pairs up to kPairsUpToLimit, in lanes above it).
+    ASSERT_TRUE(std::find(limits.begin(), limits.end(), kPairsUpToLimit) != limits.end());
+    ASSERT_TRUE(std::find(limits.begin(), limits.end(), kPairsUpToLimit + 1) != limits.end());
+    const int all = static_cast<int>(std::size(orbits));
+    for (const int rows : {all, all - 1}) {
+        for (const int limit : limits) {
+            for (int rotation = 0; rotation < rows; ++rotation) {
+                std::vector<int> counts(rows, -1);
+                EscapeRowsInPairs(rows, limit, counts.data(), [&](int row, OrbitStart& l) {
+                    const Orbit& o = orbits[(row + rotation) % rows];
+                    l.zre = o.zre;
+                    l.zim = o.zim;
+                    l.cre = o.cre;
+                    l.cim = o.cim;
+                });
+                for (int row = 0; row < rows; ++row) {
+                    const Orbit& o = orbits[(row + rotation) % rows];
+                    ASSERT_EQ(counts[row], EscapeCount(o.zre, o.zim, o.cre, o.cim, limit))
+                        << o.name << " in row " << row << " of " << rows << ", limit " << limit;
+                }
             }
         }
     }
@@ -243,6 +253,31 @@ TEST(FastRender, JuliaPicturesMatchThePlainLoop)
                 JuliaColumnReference(v.window, v.H, x, v.cre, v.cim, limit, &plain.counts[x * rows]);
             ASSERT_TRUE(SameCounts(fast.counts, plain.counts, rows));
             ExpectSamePixels(fast, plain, v.H, v.H, rows, limit);
+        }
+    }
+}
+
+// The sketch under the cursor, drawn with the orbits two at a time, against the same sketch
+// with the plain loop for every pixel: points inside and outside the set, on its edge, and
+// typed by hand far outside it, in boxes of odd and even size down to one pixel; drawn on
+// the calling thread alone and with the columns on several threads.
+TEST(FastSketch, SketchesMatchThePlainLoop)
+{
+    const ComplexPoint points[] = {
+        {0, 0},           {-0.75, 0.1},  {-1, 0},        {-0.1226, 0.7449}, {0.25, 0},
+        {-0.75, 0},       {0.3, -0.5},   {-2, 0},        {-0.8, 0.156},     {1e308, -1e308},
+        {-0.0, -0.0},     {0.5, 0.5},
+    };
+    for (const int H : {1, 2, 3, 40, 41, 131}) {
+        for (const ComplexPoint p : points) {
+            SCOPED_TRACE(testing::Message() << "box " << H << ", point " << p.Re << " " << p.Im);
+            const std::size_t size = static_cast<std::size_t>(H) * H;
+            std::vector<Color> fast(size, 0x123456), pooled(size, 0x123456), plain(size, 0x654321);
+            PreviewSketch(H, p, fast.data(), H);
+            PreviewSketch(H, p, pooled.data(), H, &Pool());
+            PreviewSketchReference(H, p, plain.data(), H);
+            ASSERT_TRUE(fast == plain);
+            ASSERT_TRUE(pooled == plain);
         }
     }
 }
