@@ -234,7 +234,9 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "jnz 12f\n\t"
         "jmp 5b\n"
         // A lane whose orbit ended is refilled at once and the round goes on where it was,
-        // so that an ending costs one branch the predictor misses, as in the plain loop.
+        // so that an ending costs one branch. With two orbits of different lengths side by
+        // side the predictor misses it more often than in the plain loop, whose neighbouring
+        // pixels share their counts: that is why low limits take the pair path instead.
         "10:\n\t"
         KESTRANE_LANE_COUNT("", "A", "1", "4")
         KESTRANE_LANE_REFILL("", "A", "64", "1", "2", "3")
