@@ -197,6 +197,14 @@ std::optional<OutputConfig> SharedOriginal::Recorded()
     return record->Original;
 }
 
+std::optional<OutputConfig> SharedOriginal::UsersNow(unsigned long output)
+{
+    ServerGrab grab(display_);
+    if (std::optional<OutputConfig> recorded = Recorded())
+        return recorded;
+    return Read(output);
+}
+
 void SharedOriginal::Join(unsigned long member, const OutputConfig& original)
 {
     ServerGrab grab(display_);

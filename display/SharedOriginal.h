@@ -36,6 +36,9 @@ public:
 
     // The configuration on record, when some instance has switched and not yet restored.
     std::optional<OutputConfig> Recorded();
+    // The user's configuration as far as the server shows it now: the one on record, or else
+    // that output's present one; read in one piece, so no instance switches in between.
+    std::optional<OutputConfig> UsersNow(unsigned long output);
     // Adds member to the record, first recording original when there is no record yet.
     void Join(unsigned long member, const OutputConfig& original);
     // Takes member out of the record (with members whose window is gone). When none remain,

@@ -102,15 +102,12 @@ XRandRDisplay::XRandRDisplay(const char* displayName)
 
     // What the user has now, unless an instance of ours has switched the display and not yet
     // put it back: then what it shows is ours, and the user's own is on record.
-    SharedOriginal shared(name_);
-    if (shared.Ok()) {
-        original_ = shared.Recorded();
-        Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
-        if (!original_ && resources) {
-            const Target target = FindOutput(display_, root_, resources.get());
-            if (target.info)
-                original_ = shared.Read(target.id);
-        }
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (resources) {
+        const Target target = FindOutput(display_, root_, resources.get());
+        SharedOriginal shared(name_);
+        if (target.info && shared.Ok())
+            original_ = shared.UsersNow(target.id);
     }
 }
 
