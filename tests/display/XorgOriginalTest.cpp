@@ -170,6 +170,16 @@ struct Ending {
     bool kill;
 };
 
+void PrintTo(const Scenario& scenario, std::ostream* out)
+{
+    *out << scenario.name;
+}
+
+void PrintTo(const Ending& ending, std::ostream* out)
+{
+    *out << ending.name;
+}
+
 // The server offers the standard sizes it has room for and 1024x768 at two refresh rates.
 class XorgOriginal : public testing::TestWithParam<std::tuple<Scenario, Ending>> {
 protected:
