@@ -46,13 +46,13 @@ public:
     // that is not in the record. False when a restore was due and the server refused it.
     bool Leave(unsigned long member);
 
+private:
     // The configuration of that output now; nothing when it is not shown by a CRTC.
     std::optional<OutputConfig> Read(unsigned long output);
     // Sets config back: exactly its mode, position, rotation and screen size, and nothing at all
     // when the display is already so. False when the server refused.
     bool Apply(const OutputConfig& config);
 
-private:
     struct Record {
         OutputConfig Original;
         std::vector<unsigned long> Members;

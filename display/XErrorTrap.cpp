@@ -33,9 +33,3 @@ bool XErrorTrap::Failed()
     XSync(display_, False);
     return trappedError != 0;
 }
-
-void XErrorTrap::Clear()
-{
-    XSync(display_, False);
-    trappedError = 0;
-}

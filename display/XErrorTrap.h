@@ -12,9 +12,8 @@ public:
     XErrorTrap(const XErrorTrap&) = delete;
     XErrorTrap& operator=(const XErrorTrap&) = delete;
 
-    // Some request since the trap was set (or since the last Clear) failed.
+    // Some request since the trap was set failed.
     bool Failed();
-    void Clear();
 
 private:
     Display* display_;
