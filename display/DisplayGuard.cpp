@@ -113,11 +113,11 @@ bool DisplayGuard::Send(const std::string& message)
     return true;
 }
 
-bool DisplayGuard::Arm(int width, int height)
+bool DisplayGuard::Arm(const std::string& ticket)
 {
     if (socket_ < 0 && !Start())
         return false;
-    return Send("A " + std::to_string(width) + " " + std::to_string(height) + "\n");
+    return Send("A " + ticket + "\n");
 }
 
 void DisplayGuard::Disarm()

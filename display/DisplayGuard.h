@@ -4,7 +4,7 @@
 
 #include <sys/types.h>
 
-// A small helper process that puts the start-up size back when this process ends, however it
+// A small helper process that puts the user's display back when this process ends, however it
 // ends: the helper waits on a socket to us and acts when the socket closes, which the kernel
 // does at our exit even after SIGKILL or a crash. It is started at the first Arm, so a run
 // that never switches the display starts nothing.
@@ -18,9 +18,10 @@ public:
     DisplayGuard(const DisplayGuard&) = delete;
     DisplayGuard& operator=(const DisplayGuard&) = delete;
 
-    // From now on the helper sets width x height when we end. False when the helper could not
-    // be started or reached.
-    bool Arm(int width, int height);
+    // From now on the helper restores the display when we end; ticket: the display's
+    // RestoreTicket, which names the display and this process's place in its record. False
+    // when the helper could not be started or reached.
+    bool Arm(const std::string& ticket);
     // The helper does nothing when we end.
     void Disarm();
 

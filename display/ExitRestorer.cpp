@@ -15,9 +15,11 @@ ExitRestorer::ExitRestorer(std::function<void()> restore) : restore_(std::move(r
     });
 }
 
-void ExitRestorer::Arm(int width, int height)
+void ExitRestorer::Arm(const std::string& ticket)
 {
-    guard_.Arm(width, height);
+    // A display that no helper can restore has nothing a helper could do.
+    if (!ticket.empty())
+        guard_.Arm(ticket);
 }
 
 void ExitRestorer::Disarm()

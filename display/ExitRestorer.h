@@ -13,10 +13,10 @@ class TResol;
 // that skips the close handler) is left to the guard process, armed before every switch.
 class ExitRestorer : public DisplayRestorer {
 public:
-    // restore: sets the start-up size back; called from the event loop on an exit signal.
+    // restore: puts the user's display back; called from the event loop on an exit signal.
     explicit ExitRestorer(std::function<void()> restore);
 
-    void Arm(int width, int height) override;
+    void Arm(const std::string& ticket) override;
     void Disarm() override;
 
     pid_t GuardPid() const { return guard_.Pid(); }
@@ -27,6 +27,6 @@ private:
     ExitSignals signals_;
 };
 
-// Hands the catalogue a restorer that sets its start-up size back on every ending. Call it once
+// Hands the catalogue a restorer that puts the user's display back on every ending. Call it once
 // the catalogue exists; the catalogue owns what this returns.
 ExitRestorer& InstallDisplayRestore(TResol& resol);

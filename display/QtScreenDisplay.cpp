@@ -12,3 +12,5 @@ QSize QtScreenDisplay::ScreenSize()
 bool QtScreenDisplay::TestMode(int, int) { return false; }
 
 int QtScreenDisplay::SetMode(int, int) { return -1; }
+
+int QtScreenDisplay::RestoreMode() { return 0; }

@@ -9,4 +9,5 @@ public:
     QSize ScreenSize() override;
     bool TestMode(int width, int height) override;
     int SetMode(int width, int height) override;
+    int RestoreMode() override;
 };

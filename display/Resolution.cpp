@@ -50,21 +50,23 @@ int TResol::SetMode(uint8_t i)
         return -2;
     const DisplayModeRecord mode = DisplayModeRecord::For(uint32_t(Modes[i].first), uint32_t(Modes[i].second));
     // Armed before the switch: an ending between the switch and a later arming would
-    // otherwise leave the new size behind.
+    // otherwise leave the new mode behind.
     if (restorer_)
-        restorer_->Arm(int(SavedMode.PelsWidth), int(SavedMode.PelsHeight));
+        restorer_->Arm(display_.RestoreTicket());
     restorePending_ = true;
     return Apply(mode);
 }
 
 void TResol::RestoreMode()
 {
+    // A run that never switched leaves the display alone: what it shows may be the user's own
+    // or another run's switch, and neither is ours to change.
     if (!restorePending_)
         return;
     restorePending_ = false;
-    DisplayModeRecord mode = SavedMode;
-    mode.Fields = DisplayModeRecord::GivenFields;
-    Apply(mode);
+    // Not SavedMode's size: the display puts back the user's exact configuration (mode and
+    // so refresh rate, rotation, position, screen size), which a width and height cannot name.
+    display_.RestoreMode();
     if (restorer_)
         restorer_->Disarm();
 }

@@ -55,7 +55,7 @@ public:
 
     // Records the screen's current size and tests every standard mode, in table order.
     explicit TResol(DisplayService& display);
-    // Puts the start-up size back (RestoreMode).
+    // Puts the user's display back (RestoreMode).
     ~TResol();
 
     TResol(const TResol&) = delete;
@@ -73,11 +73,12 @@ public:
     // Switches to Modes[i] for this run of the program; 0 on success. An index that names no
     // entry switches nothing and answers nonzero.
     int SetMode(uint8_t i);
-    // Switches back to the start-up size. Only the first call after creation or after a switch
-    // does anything, so the close handler, an exit signal and the destructor may all call it.
+    // Gives the user back the display they had before the first switch. Only the first call
+    // after a switch does anything, so the close handler, an exit signal and the destructor may
+    // all call it; without a switch it changes nothing.
     void RestoreMode();
 
-    // Something that puts the start-up size back when the program ends without RestoreMode
+    // Something that puts the user's display back when the program ends without RestoreMode
     // (a signal, a lost X connection, a crash). It is told before every switch and after the
     // restore; the catalogue owns it.
     void SetRestorer(std::unique_ptr<DisplayRestorer> restorer);
@@ -87,5 +88,5 @@ private:
 
     DisplayService& display_;
     std::unique_ptr<DisplayRestorer> restorer_;
-    bool restorePending_ = true;
+    bool restorePending_ = false;
 };

@@ -7,6 +7,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "SharedOriginal.h"
+#include "XErrorTrap.h"
+
 namespace {
 
 struct FreeResources {
@@ -52,6 +55,15 @@ const XRRModeInfo* FindModeInfo(const XRRScreenResources* resources, RRMode id)
     return nullptr;
 }
 
+// The rotation of the CRTC that shows the output; none when it is off.
+Rotation CrtcRotation(Display* display, XRRScreenResources* resources, const XRROutputInfo* output)
+{
+    if (output->crtc == None)
+        return RR_Rotate_0;
+    CrtcInfo crtc(XRRGetCrtcInfo(display, resources, output->crtc));
+    return crtc && crtc->mode != None ? crtc->rotation : Rotation(RR_Rotate_0);
+}
+
 // The first mode in the output's own order (preferred modes first) of exactly that size.
 RRMode FindMode(const XRRScreenResources* resources, const XRROutputInfo* output, int width, int height)
 {
@@ -62,40 +74,6 @@ RRMode FindMode(const XRRScreenResources* resources, const XRROutputInfo* output
     }
     return None;
 }
-
-// Requests that fail answer with an X error, which Xlib's default handler turns into an exit.
-// While a switch runs, errors are collected here instead.
-int trappedError = 0;
-
-int TrapError(Display*, XErrorEvent* event)
-{
-    trappedError = event->error_code;
-    return 0;
-}
-
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display* display) : display_(display)
-    {
-        XSync(display_, False);
-        trappedError = 0;
-        previous_ = XSetErrorHandler(TrapError);
-    }
-    ~ErrorTrap()
-    {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    bool Failed()
-    {
-        XSync(display_, False);
-        return trappedError != 0;
-    }
-
-private:
-    Display* display_;
-    int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
 
 } // namespace
 
@@ -120,10 +98,22 @@ XRandRDisplay::XRandRDisplay(const char* displayName)
         mmPerPixelX_ = double(DisplayWidthMM(display, screen)) / DisplayWidth(display, screen);
     if (DisplayHeight(display, screen) > 0 && DisplayHeightMM(display, screen) > 0)
         mmPerPixelY_ = double(DisplayHeightMM(display, screen)) / DisplayHeight(display, screen);
+    name_ = DisplayString(display);
+
+    // What the user has now, unless an instance of ours has switched the display and not yet
+    // put it back: then what it shows is ours, and the user's own is on record.
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (resources) {
+        const Target target = FindOutput(display_, root_, resources.get());
+        SharedOriginal shared(name_);
+        if (target.info && shared.Ok())
+            original_ = shared.UsersNow(target.id);
+    }
 }
 
 XRandRDisplay::~XRandRDisplay()
 {
+    // The member window goes with the connection.
     if (display_)
         XCloseDisplay(display_);
 }
@@ -168,13 +158,19 @@ bool XRandRDisplay::TestMode(int width, int height)
     int maxHeight = 0;
     if (!XRRGetScreenSizeRange(display_, root_, &minWidth, &minHeight, &maxWidth, &maxHeight))
         return false;
-    if (width < minWidth || height < minHeight || width > maxWidth || height > maxHeight)
-        return false;
     Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
     if (!resources)
         return false;
     const Target target = FindOutput(display_, root_, resources.get());
-    return target.info && FindMode(resources.get(), target.info.get(), width, height) != None;
+    if (!target.info)
+        return false;
+    // Modes are sizes in the output's own orientation; on the screen a rotated one stands on
+    // its side.
+    const QSize shown = OrientedSize(width, height, CrtcRotation(display_, resources.get(), target.info.get()));
+    if (shown.width() < minWidth || shown.height() < minHeight || shown.width() > maxWidth
+        || shown.height() > maxHeight)
+        return false;
+    return FindMode(resources.get(), target.info.get(), width, height) != None;
 }
 
 int XRandRDisplay::SetMode(int width, int height)
@@ -209,10 +205,23 @@ int XRandRDisplay::SetMode(int width, int height)
     if (!crtc)
         return NoCrtc;
 
+    // Before anything changes: from now on the user's configuration is on record and this
+    // instance is one of those that must end before it comes back.
+    if (!joined_ && original_) {
+        SharedOriginal shared(name_);
+        if (shared.Ok()) {
+            shared.Join(Member(), *original_);
+            joined_ = true;
+        }
+    }
+
     const QSize before = RootSize();
-    // The screen must hold every lit CRTC: ours at its new size, the others as they are.
-    int screenWidth = crtc->x + width;
-    int screenHeight = crtc->y + height;
+    // The screen must hold every lit CRTC: ours at its new size and in its rotation, the
+    // others as they are.
+    const Rotation rotation = crtc->mode != None ? crtc->rotation : Rotation(RR_Rotate_0);
+    const QSize shown = OrientedSize(width, height, rotation);
+    int screenWidth = crtc->x + shown.width();
+    int screenHeight = crtc->y + shown.height();
     for (int i = 0; i < resources->ncrtc; ++i) {
         if (resources->crtcs[i] == crtcId)
             continue;
@@ -237,11 +246,10 @@ int XRandRDisplay::SetMode(int width, int height)
     XGrabServer(display_);
     bool switched = false;
     {
-        ErrorTrap trap(display_);
+        XErrorTrap trap(display_);
         if (QSize(grownWidth, grownHeight) != before)
             resize(grownWidth, grownHeight);
         if (!trap.Failed()) {
-            const Rotation rotation = crtc->mode != None ? crtc->rotation : Rotation(RR_Rotate_0);
             RROutput ownOutput = target.id;
             RROutput* outputs = crtc->noutput > 0 ? crtc->outputs : &ownOutput;
             const int outputCount = crtc->noutput > 0 ? crtc->noutput : 1;
@@ -259,4 +267,31 @@ int XRandRDisplay::SetMode(int width, int height)
     XUngrabServer(display_);
     XSync(display_, False);
     return switched ? Done : Refused;
+}
+
+int XRandRDisplay::RestoreMode()
+{
+    if (!joined_)
+        return 0;
+    joined_ = false;
+    SharedOriginal shared(name_);
+    return shared.Ok() && shared.Leave(Member()) ? 0 : 1;
+}
+
+std::string XRandRDisplay::RestoreTicket()
+{
+    if (!display_)
+        return {};
+    return name_ + " " + std::to_string(Member());
+}
+
+unsigned long XRandRDisplay::Member()
+{
+    if (member_ == 0) {
+        // Never mapped, never seen; it exists exactly as long as this connection.
+        XSetWindowAttributes attributes = {};
+        member_ = XCreateWindow(display_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+        XSync(display_, False);
+    }
+    return member_;
 }

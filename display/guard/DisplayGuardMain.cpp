@@ -1,7 +1,9 @@
 // kestrane-display-guard: started by the program before its first display switch. It reads
-// "A <width> <height>" (restore that size when the program ends) and "D" (nothing to restore)
-// from descriptor 3; when the program ends, the descriptor reaches end of file and the helper
-// sets the size it was last armed with.
+// "A <display> <member>" (restore when the program ends: leave the record of the user's
+// configuration on that X display for that member) and "D" (nothing to restore) from
+// descriptor 3; when the program ends, the descriptor reaches end of file and the helper does
+// what it was last told. The display is the one the program itself uses, named in the
+// message, never $DISPLAY.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -9,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "XRandRDisplay.h"
+#include "SharedOriginal.h"
 
 int main()
 {
@@ -21,8 +23,8 @@ int main()
     std::signal(SIGPIPE, SIG_IGN);
 
     bool armed = false;
-    int width = 0;
-    int height = 0;
+    std::string displayName;
+    unsigned long member = 0;
     std::string line;
     char buffer[256];
     for (;;) {
@@ -36,12 +38,12 @@ int main()
                 line += buffer[i];
                 continue;
             }
-            int w = 0;
-            int h = 0;
-            if (std::sscanf(line.c_str(), "A %d %d", &w, &h) == 2) {
+            char name[200] = {};
+            unsigned long id = 0;
+            if (std::sscanf(line.c_str(), "A %199s %lu", name, &id) == 2) {
                 armed = true;
-                width = w;
-                height = h;
+                displayName = name;
+                member = id;
             } else if (line == "D") {
                 armed = false;
             }
@@ -50,8 +52,8 @@ int main()
     }
     if (!armed)
         return 0;
-    XRandRDisplay display;
-    if (!display.Ok())
+    SharedOriginal shared(displayName);
+    if (!shared.Ok())
         return 1;
-    return display.SetMode(width, height) == 0 ? 0 : 1;
+    return shared.Leave(member) ? 0 : 1;
 }

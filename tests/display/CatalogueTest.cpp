@@ -1,5 +1,5 @@
 // The mode catalogue over a display the test controls: which standard modes it keeps, what
-// GetMode answers, and that the start-up size comes back exactly once per switch.
+// GetMode answers, and that the user's display comes back exactly once per switch.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -75,6 +75,12 @@ public:
         log_.lines.push_back("set " + std::to_string(w) + "x" + std::to_string(h));
         return FakeDisplay::SetMode(w, h);
     }
+    int RestoreMode() override
+    {
+        log_.lines.push_back("restore");
+        return FakeDisplay::RestoreMode();
+    }
+    std::string RestoreTicket() override { return "ticket"; }
 
 private:
     Log& log_;
@@ -83,7 +89,7 @@ private:
 class LoggingRestorer : public DisplayRestorer {
 public:
     explicit LoggingRestorer(Log& log) : log_(log) {}
-    void Arm(int w, int h) override { log_.lines.push_back("arm " + std::to_string(w) + "x" + std::to_string(h)); }
+    void Arm(const std::string& ticket) override { log_.lines.push_back("arm " + ticket); }
     void Disarm() override { log_.lines.push_back("disarm"); }
 
 private:
@@ -99,7 +105,7 @@ struct RestoreCase {
 
 class Restore : public testing::TestWithParam<RestoreCase> {};
 
-TEST_P(Restore, StartUpSizeComesBackOncePerSwitch)
+TEST_P(Restore, UsersDisplayComesBackOncePerSwitchAndOnlyAfterOne)
 {
     const RestoreCase& c = GetParam();
     Log log;
@@ -124,20 +130,19 @@ TEST_P(Restore, StartUpSizeComesBackOncePerSwitch)
 INSTANTIATE_TEST_SUITE_P(
     Sequences, Restore,
     testing::Values(
-        // Closing without a switch still sets the start-up size, once.
-        RestoreCase{"nothing_switched", {}, {"set 1024x768", "disarm"}},
-        RestoreCase{"switch_then_close", {"S1"}, {"arm 1024x768", "set 800x600", "set 1024x768", "disarm"}},
-        RestoreCase{"restore_twice_then_close",
-                    {"S1", "R", "R"},
-                    {"arm 1024x768", "set 800x600", "set 1024x768", "disarm"}},
+        // Closing without a switch changes nothing: what the display shows is the user's own, or
+        // another run's switch.
+        RestoreCase{"nothing_switched", {}, {}},
+        RestoreCase{"switch_then_close", {"S1"}, {"arm ticket", "set 800x600", "restore", "disarm"}},
+        RestoreCase{"restore_twice_then_close", {"S1", "R", "R"}, {"arm ticket", "set 800x600", "restore", "disarm"}},
         RestoreCase{"switch_after_restore",
                     {"S1", "R", "S0"},
-                    {"arm 1024x768", "set 800x600", "set 1024x768", "disarm", "arm 1024x768", "set 640x480",
-                     "set 1024x768", "disarm"}},
+                    {"arm ticket", "set 800x600", "restore", "disarm", "arm ticket", "set 640x480", "restore",
+                     "disarm"}},
         RestoreCase{"two_switches", {"S1", "S7"},
-                    {"arm 1024x768", "set 800x600", "arm 1024x768", "set 1280x1024", "set 1024x768", "disarm"}},
+                    {"arm ticket", "set 800x600", "arm ticket", "set 1280x1024", "restore", "disarm"}},
         // An index that names no mode switches nothing and arms nothing.
-        RestoreCase{"no_such_mode", {"S8", "S255"}, {"set 1024x768", "disarm"}}),
+        RestoreCase{"no_such_mode", {"S8", "S255"}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

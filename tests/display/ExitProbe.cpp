@@ -1,8 +1,10 @@
 // A stand-in for the program in the endings test: it makes the catalogue, installs the exit
 // restore as the program does, switches to the size given as argument, tells the test
-// "switched <guard pid> <window id>" and waits in its event loop to be ended. A line on its
-// standard input ends it from inside: "close" restores as the close handler does and exits,
-// "throw" raises an exception that nothing catches.
+// "switched <guard pid> <window id>" and waits in its event loop to be ended. With "-" as
+// argument it switches nothing and tells "started 0 <window id>". A line on its standard
+// input ends it from inside: "close" restores as the close handler does and exits, "throw"
+// raises an exception that nothing catches; "switch WxH" switches to that size and answers
+// "switched <guard pid>". Qt's own arguments (-display) come before the size.
 #include <cstdio>
 #include <iostream>
 #include <stdexcept>
@@ -21,21 +23,28 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    const bool switchAtStart = argc == 2 && std::string(argv[1]) != "-";
     int width = 0;
     int height = 0;
-    if (argc != 2 || std::sscanf(argv[1], "%dx%d", &width, &height) != 2) {
-        std::cerr << "usage: display_exit_probe WIDTHxHEIGHT\n";
+    if (argc != 2 || (switchAtStart && std::sscanf(argv[1], "%dx%d", &width, &height) != 2)) {
+        std::cerr << "usage: display_exit_probe [-display NAME] WIDTHxHEIGHT|-\n";
         return 64;
     }
     auto display = MakeDisplayService();
     TResol resol(*display);
     ExitRestorer& restorer = InstallDisplayRestore(resol);
 
-    int index = -1;
-    for (int i = 0; i < resol.ModeCount; ++i)
-        if (resol.GetMode(uint8_t(i)) == TResol::Mode(width, height))
-            index = i;
-    if (index < 0 || resol.SetMode(uint8_t(index)) != 0) {
+    const auto switchTo = [&resol](const std::string& size) {
+        int w = 0;
+        int h = 0;
+        if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2)
+            return false;
+        for (int i = 0; i < resol.ModeCount; ++i)
+            if (resol.GetMode(uint8_t(i)) == TResol::Mode(w, h))
+                return resol.SetMode(uint8_t(i)) == 0;
+        return false;
+    };
+    if (switchAtStart && !switchTo(argv[1])) {
         std::cerr << "display_exit_probe: cannot switch to " << argv[1] << "\n";
         return 1;
     }
@@ -43,7 +52,7 @@ int main(int argc, char** argv)
     // A window of our own on Qt's connection, so the test can have the server drop it.
     QWidget window;
     const unsigned long windowId = window.winId();
-    std::cout << "switched " << restorer.GuardPid() << " " << windowId << std::endl;
+    std::cout << (switchAtStart ? "switched " : "started ") << restorer.GuardPid() << " " << windowId << std::endl;
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -52,6 +61,12 @@ int main(int argc, char** argv)
         const std::string command = n > 0 ? std::string(buffer, size_t(n)) : std::string();
         if (command.rfind("throw", 0) == 0)
             throw std::runtime_error("uncaught on purpose");
+        if (command.rfind("switch ", 0) == 0) {
+            if (switchTo(command.substr(7)))
+                std::cout << "switched " << restorer.GuardPid() << std::endl;
+            else
+                std::cout << "refused" << std::endl;
+        }
         if (command.rfind("close", 0) == 0) {
             resol.RestoreMode();
             app.quit();

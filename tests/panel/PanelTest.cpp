@@ -230,7 +230,7 @@ struct CloseCase {
 
 class PanelClose : public Panel, public testing::WithParamInterface<CloseCase> {};
 
-TEST_P(PanelClose, ClosingTheWindowSetsTheStartUpSizeAndReleasesTheGrid)
+TEST_P(PanelClose, ClosingTheWindowLeavesTheStartUpSizeAndReleasesTheGrid)
 {
     const CloseCase& c = GetParam();
     Start({800, 600}, AllEight);
@@ -249,7 +249,8 @@ TEST_P(PanelClose, ClosingTheWindowSetsTheStartUpSizeAndReleasesTheGrid)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, PanelClose,
-    testing::Values(CloseCase{"nothing_applied", -1, {{800, 600}}},
+    // Without a switch the display is left alone.
+    testing::Values(CloseCase{"nothing_applied", -1, {}},
                     CloseCase{"after_a_switch", 3, {{1024, 768}, {800, 600}}}),
     [](const auto& info) { return std::string(info.param.name); });
 

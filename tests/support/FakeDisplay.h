@@ -6,11 +6,12 @@
 
 #include "DisplayService.h"
 
-// A display the test controls: a screen size, the sizes it accepts, and a record of switches.
+// A display the test controls: a screen size, the sizes it accepts, and a record of switches
+// (a restore is recorded as a switch to the start-up size).
 class FakeDisplay : public DisplayService {
 public:
     explicit FakeDisplay(QSize screen, std::set<std::pair<int, int>> accepted = {})
-        : screen_(screen), accepted_(std::move(accepted)) {}
+        : screen_(screen), startUp_(screen), accepted_(std::move(accepted)) {}
 
     QSize ScreenSize() override { return screen_; }
     bool TestMode(int w, int h) override { return accepted_.count({w, h}) != 0; }
@@ -22,11 +23,18 @@ public:
         screen_ = QSize(w, h);
         return 0;
     }
+    int RestoreMode() override
+    {
+        switches.emplace_back(startUp_.width(), startUp_.height());
+        screen_ = startUp_;
+        return 0;
+    }
     void SetScreen(QSize s) { screen_ = s; }
 
     std::vector<std::pair<int, int>> switches;
 
 private:
     QSize screen_;
+    QSize startUp_;
     std::set<std::pair<int, int>> accepted_;
 };
