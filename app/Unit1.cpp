@@ -17,6 +17,7 @@
 #include "ErrorHandler.h"
 #include "Gauge.h"
 #include "Geometry.h"
+#include "HtmlViewer.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
 #include "MouseMoveHook.h"
@@ -179,7 +180,7 @@ void TForm1::BuildControls()
             w = new QLineEdit(parentOf(c));
             break;
         case resource::Kind::HtmlViewer:
-            w = new QTextBrowser(parentOf(c));
+            w = new HtmlViewer(parentOf(c));
             break;
         case resource::Kind::RichEdit:
             w = new QTextEdit(parentOf(c));

@@ -1,6 +1,11 @@
 #include "SavePictureDialog.h"
 
+#include <climits>
+
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
@@ -120,6 +125,22 @@ bool SavePictureDialog::Execute()
         return false;
     fileName_ = chosen.first();
     return true;
+}
+
+void SavePictureDialog::accept()
+{
+    const QStringList chosen = selectedFiles();
+    if (chosen.size() == 1) {
+        const QFileInfo info(chosen.first());
+        long nameMax = pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+        if (nameMax <= 0)
+            nameMax = NAME_MAX;
+        if (!info.exists() && QFile::encodeName(info.fileName()).size() > nameMax) {
+            QDialog::accept();
+            return;
+        }
+    }
+    QFileDialog::accept();
 }
 
 void SavePictureDialog::ShowPreview(const QString& path)

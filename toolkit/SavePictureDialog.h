@@ -37,6 +37,10 @@ public:
     // The preview pane, for whoever needs to look at what it shows.
     QLabel* Preview() const { return preview_; }
 
+    // Confirms the name in the field; also a name longer than the folder can take, which
+    // Qt's dialog would quietly refuse: saving then reports that the file cannot be created.
+    void accept() override;
+
 private:
     void ShowPreview(const QString& path);
 
