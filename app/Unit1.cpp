@@ -279,6 +279,10 @@ void TForm1::BuildControls()
     setTabOrder(Edit2, draw);
 
     RichEdit1->setReadOnly(true);
+    // Lines break between words only. Qt's default also breaks a word longer than a line, at a
+    // cost that grows with the square of the word's length: a file of one huge word would
+    // freeze the page. Such a word now runs on past the edge instead.
+    RichEdit1->setWordWrapMode(QTextOption::WordWrap);
     RichEdit1->setAcceptRichText(true);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     {
@@ -350,8 +354,14 @@ void TForm1::FormCreate()
     JullFill();
 
     // Both optional files are looked up in the current directory.
+    // The About text is read into a document of its own and shown only once it is complete.
     if (QFileInfo::exists(QStringLiteral("about.rtf")))
-        LoadRtfFile(QStringLiteral("about.rtf"), RichEdit1->document());
+        if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(QStringLiteral("about.rtf"))) {
+            about->setDefaultFont(RichEdit1->document()->defaultFont());
+            about->setDefaultTextOption(RichEdit1->document()->defaultTextOption());
+            about->setParent(RichEdit1);
+            RichEdit1->setDocument(about.release());
+        }
     const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
     if (QFileInfo::exists(theory))
         Theory->setSource(QUrl::fromLocalFile(theory));

@@ -20,6 +20,9 @@ HtmlViewer::HtmlViewer(QWidget* parent) : QTextBrowser(parent)
 {
     setOpenLinks(true);
     setOpenExternalLinks(false);
+    // Lines break between words only: breaking a word longer than a line costs Qt time that
+    // grows with the square of the word's length.
+    setWordWrapMode(QTextOption::WordWrap);
 }
 
 QString HtmlViewer::LocalPath(const QUrl& url) const

@@ -16,6 +16,7 @@
 //   only when they are regular files within the size limits below. Nothing else is opened.
 // - A page is shown only when its size and the nesting of its elements are within limits that
 //   Qt's viewer lays out quickly; otherwise it is not shown at all.
+// - Lines break between words only; a word longer than a line runs on past the edge.
 // - A picture that cannot be shown is read once; later paints reuse the answer.
 // - A click on an http or https link opens it in the user's browser and leaves the page as it
 //   is; links of any other kind and to files outside the folder do nothing. Links within the

@@ -10,7 +10,6 @@
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <array>
@@ -322,7 +321,7 @@ public:
         return !overLimit_;
     }
 
-    // Into a fresh document: one edit block, so the document lays itself out once at the end
+    // One edit block, so that a document shown in a text box is laid out once at the end
     // rather than once per run of text.
     void WriteTo(QTextDocument* doc) const
     {
@@ -864,23 +863,12 @@ bool ReadRtf(const QByteArray& data, QTextDocument* doc)
         Parser parser(data);
         if (!parser.Parse())
             return false;
-        // The text is built apart and handed over only when whole: a failure on the way leaves
-        // the shown document as it was.
-        QTextDocument fresh;
-        fresh.setUndoRedoEnabled(false);
-        parser.WriteTo(&fresh);
-        const QTextDocumentFragment whole(&fresh);
+        // Everything is read and checked before the document is touched; the writing itself is
+        // one edit block, laid out once at its end.
         const bool undo = doc->isUndoRedoEnabled();
         doc->setUndoRedoEnabled(false);
         doc->clear();
-        QTextCursor cursor(doc);
-        cursor.beginEditBlock();
-        cursor.insertFragment(whole);
-        // The first paragraph takes over the fragment's text but keeps its own formats.
-        cursor.movePosition(QTextCursor::Start);
-        cursor.setBlockFormat(fresh.begin().blockFormat());
-        cursor.setBlockCharFormat(fresh.begin().charFormat());
-        cursor.endEditBlock();
+        parser.WriteTo(doc);
         doc->setUndoRedoEnabled(undo);
         return true;
     } catch (...) {
@@ -892,4 +880,12 @@ bool LoadRtfFile(const QString& path, QTextDocument* doc)
 {
     const std::optional<QByteArray> data = ReadRegularFile(path, kMaxRtfFileBytes);
     return data && ReadRtf(*data, doc);
+}
+
+std::unique_ptr<QTextDocument> LoadRtfDocument(const QString& path)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    if (!LoadRtfFile(path, doc.get()))
+        return nullptr;
+    return doc;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
+#include <QTextDocument>
 
-class QTextDocument;
 
 // The About page's text comes from a rich-text file that a word processor wrote, and Qt reads
 // no RTF, so this reads the part of it such a file uses: paragraphs and line breaks, bold,
@@ -31,3 +33,7 @@ bool ReadRtf(const QByteArray& data, QTextDocument* doc);
 // Convenience: reads the file; false when it is not a regular file of at most kMaxRtfFileBytes
 // (a FIFO, a device, a folder, a missing file) or ReadRtf fails.
 bool LoadRtfFile(const QString& path, QTextDocument* doc);
+
+// The file read into a document of its own, to be shown once it is complete; nothing when
+// LoadRtfFile would return false.
+std::unique_ptr<QTextDocument> LoadRtfDocument(const QString& path);

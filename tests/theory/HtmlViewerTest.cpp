@@ -177,6 +177,9 @@ TEST_F(Viewer, PagesTooLargeOrTooDeepAreNotShown)
              .toUtf8(),
          true},
         {"a page at the size limit", padded(HtmlViewer::kMaxPageBytes), true},
+        // Qt's layout takes time in the square of a word's length when it breaks the word.
+        {"one word as long as a page may be",
+         "<html><body><p>shown " + QByteArray(int(HtmlViewer::kMaxPageBytes) - 50, 'w') + "</p></body></html>", true},
         {"a page one byte over", padded(HtmlViewer::kMaxPageBytes + 1), false},
     };
     for (const Case& c : cases) {
