@@ -4,13 +4,16 @@
 
 #include <unistd.h>
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -82,6 +85,9 @@ SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
         grid->addWidget(preview_, 1, grid->columnCount(), Qt::AlignTop);
 
     connect(this, &QFileDialog::currentChanged, this, &SavePictureDialog::ShowPreview);
+    if (auto* buttons = findChild<QDialogButtonBox*>())
+        if (QPushButton* save = buttons->button(QDialogButtonBox::Save))
+            save->installEventFilter(this);
 
     // The dialog opens where the program was started, as file dialogs do, unless that folder
     // cannot take a file (an installed program starts in its own folder): then in the
@@ -127,20 +133,37 @@ bool SavePictureDialog::Execute()
     return true;
 }
 
-void SavePictureDialog::accept()
+bool SavePictureDialog::NameTooLong() const
 {
     const QStringList chosen = selectedFiles();
-    if (chosen.size() == 1) {
-        const QFileInfo info(chosen.first());
-        long nameMax = pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
-        if (nameMax <= 0)
-            nameMax = NAME_MAX;
-        if (!info.exists() && QFile::encodeName(info.fileName()).size() > nameMax) {
-            QDialog::accept();
-            return;
-        }
+    if (chosen.size() != 1)
+        return false;
+    const QFileInfo info(chosen.first());
+    long nameMax = pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    return !info.exists() && QFile::encodeName(info.fileName()).size() > nameMax;
+}
+
+void SavePictureDialog::accept()
+{
+    if (NameTooLong()) {
+        QDialog::accept();
+        return;
     }
     QFileDialog::accept();
+}
+
+// Qt's dialog greys its Save button while the name is too long for the folder, so such a
+// name would go nowhere; the button stays usable and the save reports the failure.
+bool SavePictureDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && !button->isEnabled() && NameTooLong())
+            button->setEnabled(true);
+    }
+    return QFileDialog::eventFilter(watched, event);
 }
 
 void SavePictureDialog::ShowPreview(const QString& path)

@@ -41,8 +41,13 @@ public:
     // Qt's dialog would quietly refuse: saving then reports that the file cannot be created.
     void accept() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowPreview(const QString& path);
+    // True when the name in the field is new and longer than its folder can take.
+    bool NameTooLong() const;
 
     QLabel* preview_ = nullptr;
     QString fileName_;
