@@ -177,6 +177,15 @@ TEST_F(Viewer, PagesTooLargeOrTooDeepAreNotShown)
              .toUtf8(),
          true},
         {"a page at the size limit", padded(HtmlViewer::kMaxPageBytes), true},
+        // The costliest page the limits let through, for Qt's layout: tables nested as deep as
+        // allowed, again and again up to the size limit.
+        {"nested tables up to the size limit", [&] {
+             const QByteArray one = (Nest(table, tableEnd, HtmlViewer::kMaxTableDepth)).toUtf8();
+             QByteArray html = "<html><body>";
+             while (html.size() + one.size() + 20 < HtmlViewer::kMaxPageBytes)
+                 html += one;
+             return html + "</body></html>";
+         }(), true},
         // Qt's layout takes time in the square of a word's length when it breaks the word.
         {"one word as long as a page may be",
          "<html><body><p>shown " + QByteArray(int(HtmlViewer::kMaxPageBytes) - 50, 'w') + "</p></body></html>", true},
