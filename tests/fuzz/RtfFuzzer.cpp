@@ -3,6 +3,7 @@
 #include "RtfReader.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -51,5 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)doc.toPlainText();
     (void)doc.size();
+    // Qt trims its font caches on timers; without an event loop they would only grow.
+    QCoreApplication::processEvents();
     return 0;
 }
