@@ -1,5 +1,6 @@
 // The program entry: one application object, one main window, the event loop.
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "DisplayFactory.h"
@@ -7,11 +8,16 @@
 #include "ExitRestorer.h"
 #include "Resolution.h"
 #include "Unit1.h"
+#include "XDisplayCheck.h"
 
 int main(int argc, char** argv)
 {
     // A file-size limit must fail a save with a message, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (const auto problem = XDisplayProblem(argc, argv)) {
+        std::fprintf(stderr, "%s\n", problem->c_str());
+        return 1;
+    }
     Application app(argc, argv);
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);

@@ -19,6 +19,7 @@
 #include "ErrorHandler.h"
 #include "Gauge.h"
 #include "Geometry.h"
+#include "HtmlViewer.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
 #include "MouseMoveHook.h"
@@ -181,7 +182,7 @@ void TForm1::BuildControls()
             w = new QLineEdit(parentOf(c));
             break;
         case resource::Kind::HtmlViewer:
-            w = new QTextBrowser(parentOf(c));
+            w = new HtmlViewer(parentOf(c));
             break;
         case resource::Kind::RichEdit:
             w = new QTextEdit(parentOf(c));
@@ -287,6 +288,10 @@ void TForm1::BuildControls()
     setTabOrder(Edit2, draw);
 
     RichEdit1->setReadOnly(true);
+    // Lines break between words only. Qt's default also breaks a word longer than a line, at a
+    // cost that grows with the square of the word's length: a file of one huge word would
+    // freeze the page. Such a word now runs on past the edge instead.
+    RichEdit1->setWordWrapMode(QTextOption::WordWrap);
     RichEdit1->setAcceptRichText(true);
     RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     {
@@ -358,8 +363,14 @@ void TForm1::FormCreate()
     JullFill();
 
     // Both optional files are looked up in the current directory.
+    // The About text is read into a document of its own and shown only once it is complete.
     if (QFileInfo::exists(QStringLiteral("about.rtf")))
-        LoadRtfFile(QStringLiteral("about.rtf"), RichEdit1->document());
+        if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(QStringLiteral("about.rtf"))) {
+            about->setDefaultFont(RichEdit1->document()->defaultFont());
+            about->setDefaultTextOption(RichEdit1->document()->defaultTextOption());
+            about->setParent(RichEdit1);
+            RichEdit1->setDocument(about.release());
+        }
     const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
     if (QFileInfo::exists(theory))
         Theory->setSource(QUrl::fromLocalFile(theory));

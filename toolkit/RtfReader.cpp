@@ -1,8 +1,11 @@
 #include "RtfReader.h"
 
+#include "RegularFile.h"
+
 #include <QColor>
 #include <QFile>
 #include <QStringDecoder>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -21,6 +24,11 @@ namespace {
 
 // The file comes from outside: a hostile nesting must not exhaust memory or the stack.
 constexpr std::size_t kMaxGroupDepth = 1000;
+
+constexpr std::size_t kMaxParagraphs = kMaxRtfParagraphs;
+constexpr std::size_t kMaxRuns = kMaxRtfRuns;
+constexpr qsizetype kMaxCharacters = kMaxRtfCharacters;
+constexpr std::size_t kMaxTableEntries = kMaxRtfTableEntries;
 
 // Control words longer than this are not RTF; the rest of the letters is read and dropped.
 constexpr std::size_t kMaxWordLength = 32;
@@ -280,6 +288,8 @@ public:
         paragraphs_.emplace_back();
 
         while (pos_ < Size()) {
+            if (overLimit_)
+                return false;
             const unsigned char c = Byte(pos_++);
             if (c == '{') {
                 if (!OpenGroup())
@@ -295,7 +305,7 @@ public:
             justOpened_ = false;
             if (c == '}') {
                 if (CloseGroup())
-                    return true;
+                    return !overLimit_;
             } else if (c == '\\') {
                 ControlSequence(afterOpen);
             } else if (c == '\t') {
@@ -308,13 +318,15 @@ public:
         }
         // Truncated: show what arrived.
         Finish();
-        return true;
+        return !overLimit_;
     }
 
+    // One edit block, so that a document shown in a text box is laid out once at the end
+    // rather than once per run of text.
     void WriteTo(QTextDocument* doc) const
     {
-        doc->clear();
         QTextCursor cursor(doc);
+        cursor.beginEditBlock();
         bool first = true;
         for (const Paragraph& p : paragraphs_) {
             QTextBlockFormat block;
@@ -332,6 +344,7 @@ public:
                     cursor.insertText(text, CharFormat(r.chr));
             }
         }
+        cursor.endEditBlock();
     }
 
 private:
@@ -597,6 +610,10 @@ private:
         entry.codePage = fontCodePage_ > 0 ? fontCodePage_ : CodePageOfCharset(fontCharset_);
         entry.family = Decode(fontName_, entry.codePage > 0 ? entry.codePage : documentCodePage_).trimmed();
         fontName_.clear();
+        if (fonts_.size() >= kMaxTableEntries && !fonts_.count(fontIndex_)) {
+            overLimit_ = true;
+            return;
+        }
         fonts_[fontIndex_] = entry;
     }
 
@@ -676,11 +693,15 @@ private:
         case Destination::FontTable:
             if (b == ';')
                 CommitFont();
-            else if (fontOpen_)
+            else if (fontOpen_ && fontName_.size() < 256)
                 fontName_ += char(b);
             return;
         case Destination::ColorTable:
             if (b == ';') {
+                if (colors_.size() >= kMaxTableEntries) {
+                    overLimit_ = true;
+                    return;
+                }
                 colors_.push_back(colorPending_);
                 colorPending_.reset();
             }
@@ -722,9 +743,19 @@ private:
 
     void Append(const CharState& chr, QStringView s)
     {
+        characters_ += s.size();
+        if (characters_ > kMaxCharacters) {
+            overLimit_ = true;
+            return;
+        }
         std::vector<Run>& runs = paragraphs_.back().runs;
-        if (runs.empty() || !(runs.back().chr == chr))
+        if (runs.empty() || !(runs.back().chr == chr)) {
+            if (++runCount_ > kMaxRuns) {
+                overLimit_ = true;
+                return;
+            }
             runs.push_back(Run{chr, {}});
+        }
         runs.back().text += s;
     }
 
@@ -735,6 +766,10 @@ private:
         FlushBytes();
         paragraphs_.back().alignment = state_.alignment;
         paragraphs_.back().mark = state_.chr;
+        if (paragraphs_.size() >= kMaxParagraphs) {
+            overLimit_ = true;
+            return;
+        }
         paragraphs_.emplace_back();
         lastWasParagraph_ = true;
     }
@@ -809,6 +844,9 @@ private:
     std::optional<QColor> colorPending_;
 
     std::vector<Paragraph> paragraphs_;
+    std::size_t runCount_ = 0;
+    qsizetype characters_ = 0;
+    bool overLimit_ = false;
     bool lastWasParagraph_ = false;
     QByteArray pendingBytes_;
     int pendingCodePage_ = 1252;
@@ -825,7 +863,13 @@ bool ReadRtf(const QByteArray& data, QTextDocument* doc)
         Parser parser(data);
         if (!parser.Parse())
             return false;
+        // Everything is read and checked before the document is touched; the writing itself is
+        // one edit block, laid out once at its end.
+        const bool undo = doc->isUndoRedoEnabled();
+        doc->setUndoRedoEnabled(false);
+        doc->clear();
         parser.WriteTo(doc);
+        doc->setUndoRedoEnabled(undo);
         return true;
     } catch (...) {
         return false;
@@ -834,8 +878,14 @@ bool ReadRtf(const QByteArray& data, QTextDocument* doc)
 
 bool LoadRtfFile(const QString& path, QTextDocument* doc)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return ReadRtf(file.readAll(), doc);
+    const std::optional<QByteArray> data = ReadRegularFile(path, kMaxRtfFileBytes);
+    return data && ReadRtf(*data, doc);
+}
+
+std::unique_ptr<QTextDocument> LoadRtfDocument(const QString& path)
+{
+    auto doc = std::make_unique<QTextDocument>();
+    if (!LoadRtfFile(path, doc.get()))
+        return nullptr;
+    return doc;
 }

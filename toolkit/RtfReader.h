@@ -1,19 +1,39 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
+#include <QTextDocument>
 
-class QTextDocument;
 
 // The About page's text comes from a rich-text file that a word processor wrote, and Qt reads
 // no RTF, so this reads the part of it such a file uses: paragraphs and line breaks, bold,
 // italic, underline, font, size and colour, code-page and Unicode text. Pictures, headers,
 // document information and the other destinations are passed over.
 
+// The largest About file read. An About text is a few kilobytes; a word processor's file of
+// one, with a picture in it, stays well below this.
+constexpr qint64 kMaxRtfFileBytes = 1024 * 1024;
+
+// What an About text needs, many times over. Past any of these the data is not an About text
+// and the reader gives up, so memory and work stay bounded whatever it holds.
+constexpr int kMaxRtfParagraphs = 10000;
+constexpr int kMaxRtfRuns = 100000;          // stretches of text in one format
+constexpr int kMaxRtfCharacters = 2000000;
+constexpr int kMaxRtfTableEntries = 4096;    // fonts, and colours
+
 // Fills `doc` from RTF bytes. Returns false (and leaves `doc` untouched) when the data is not RTF
-// (does not start with "{\rtf" after optional whitespace) or cannot be read. Never throws, never
-// crashes, whatever the bytes.
+// (does not start with "{\rtf" after optional whitespace), cannot be read, or holds more than an
+// About text can: more paragraphs, runs of differently formatted text, characters, font or
+// colour table entries, or deeper groups than the reader follows. Never throws, never crashes,
+// whatever the bytes; the time taken grows in proportion to the data.
 bool ReadRtf(const QByteArray& data, QTextDocument* doc);
 
-// Convenience: reads the file; false when it cannot be opened or ReadRtf fails.
+// Convenience: reads the file; false when it is not a regular file of at most kMaxRtfFileBytes
+// (a FIFO, a device, a folder, a missing file) or ReadRtf fails.
 bool LoadRtfFile(const QString& path, QTextDocument* doc);
+
+// The file read into a document of its own, to be shown once it is complete; nothing when
+// LoadRtfFile would return false.
+std::unique_ptr<QTextDocument> LoadRtfDocument(const QString& path);

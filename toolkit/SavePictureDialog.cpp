@@ -1,11 +1,19 @@
 #include "SavePictureDialog.h"
 
+#include <climits>
+
+#include <unistd.h>
+
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -77,6 +85,9 @@ SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
         grid->addWidget(preview_, 1, grid->columnCount(), Qt::AlignTop);
 
     connect(this, &QFileDialog::currentChanged, this, &SavePictureDialog::ShowPreview);
+    if (auto* buttons = findChild<QDialogButtonBox*>())
+        if (QPushButton* save = buttons->button(QDialogButtonBox::Save))
+            save->installEventFilter(this);
 
     // The first opening shows the user's pictures folder (the desktop's XDG setting, else
     // ~/Pictures), or home when that folder does not exist; never the folder the program
@@ -119,6 +130,39 @@ bool SavePictureDialog::Execute()
         return false;
     fileName_ = chosen.first();
     return true;
+}
+
+bool SavePictureDialog::NameTooLong() const
+{
+    const QStringList chosen = selectedFiles();
+    if (chosen.size() != 1)
+        return false;
+    const QFileInfo info(chosen.first());
+    long nameMax = pathconf(QFile::encodeName(info.absolutePath()).constData(), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = NAME_MAX;
+    return !info.exists() && QFile::encodeName(info.fileName()).size() > nameMax;
+}
+
+void SavePictureDialog::accept()
+{
+    if (NameTooLong()) {
+        QDialog::accept();
+        return;
+    }
+    QFileDialog::accept();
+}
+
+// Qt's dialog greys its Save button while the name is too long for the folder, so such a
+// name would go nowhere; the button stays usable and the save reports the failure.
+bool SavePictureDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::EnabledChange) {
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button && !button->isEnabled() && NameTooLong())
+            button->setEnabled(true);
+    }
+    return QFileDialog::eventFilter(watched, event);
 }
 
 void SavePictureDialog::ShowPreview(const QString& path)

@@ -37,8 +37,17 @@ public:
     // The preview pane, for whoever needs to look at what it shows.
     QLabel* Preview() const { return preview_; }
 
+    // Confirms the name in the field; also a name longer than the folder can take, which
+    // Qt's dialog would quietly refuse: saving then reports that the file cannot be created.
+    void accept() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowPreview(const QString& path);
+    // True when the name in the field is new and longer than its folder can take.
+    bool NameTooLong() const;
 
     QLabel* preview_ = nullptr;
     QString fileName_;

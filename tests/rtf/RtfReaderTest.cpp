@@ -14,6 +14,14 @@
 #include <optional>
 #include <string>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
 namespace {
 
 QString U(const char16_t* s) { return QString::fromUtf16(s); }
@@ -308,6 +316,178 @@ TEST(RtfReader, CodePageTablesAgreeWithQtConverters)
     }
     if (!compared)
         GTEST_SKIP() << "this Qt has no Windows code-page converters to compare with";
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    out.reserve(piece.size() * std::size_t(times));
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Files that once took the reader quadratic time: a new run of text at every character. They
+// load whole (a slow reader shows as the test's time-out, not as a failed check here).
+TEST(RtfReader, ManyShortRunsLoadWhole)
+{
+    const std::string fonts = R"({\fonttbl{\f0\fcharset204 A;}{\f1\fcharset0 B;}})";
+    struct Case {
+        const char* name;
+        std::string rtf;
+        QString text;
+    };
+    const Case cases[] = {
+        {"bold on and off", "{\\rtf1 " + Repeat("\\b a\\b0 a", 14000) + "}", QString(28000, u'a')},
+        {"font at every character", "{\\rtf1 " + fonts + Repeat("\\f0 a\\f1 b", 14000) + "}",
+         QString::fromLatin1(QByteArray("ab").repeated(14000))},
+        {"code page at every character", "{\\rtf1\\ansi " + fonts + Repeat("\\f0\\'e0\\f1\\'e0", 14000) + "}",
+         U(u"а\u00E0").repeated(14000)},
+        {"paragraphs up to the limit", "{\\rtf1 " + Repeat("x\\par ", kMaxRtfParagraphs - 1) + "x}",
+         QString::fromLatin1(QByteArray("x\n").repeated(kMaxRtfParagraphs - 1)) + u'x'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf(QByteArray::fromStdString(c.rtf), &doc));
+        EXPECT_EQ(BlockText(doc), c.text);
+    }
+    QTextDocument doc;
+    ASSERT_TRUE(ReadRtf(QByteArray::fromStdString(cases[0].rtf), &doc));
+    for (const int pos : {0, 1, 27998, 27999}) {
+        QTextCursor at(&doc);
+        at.setPosition(pos + 1);
+        EXPECT_EQ(at.charFormat().fontWeight() == QFont::Bold, pos % 2 == 0) << pos;
+    }
+}
+
+// Past a limit the reader stops and the document keeps what it showed.
+TEST(RtfReader, DataPastTheLimitsLeavesTheDocumentAlone)
+{
+    struct Case {
+        const char* name;
+        std::string rtf;
+    };
+    const Case cases[] = {
+        {"paragraph flood", "{\\rtf1 " + Repeat("\\\n", 500000) + "}"},
+        {"one paragraph too many", "{\\rtf1 " + Repeat("\\par ", kMaxRtfParagraphs) + "x}"},
+        {"one run too many", "{\\rtf1 " + Repeat("{\\b a}a", kMaxRtfRuns / 2) + "{\\b a}}"},
+        {"characters", "{\\rtf1\\uc0 " + Repeat("\\u1046", kMaxRtfCharacters + 1) + "}"},
+        {"font table", "{\\rtf1{\\fonttbl" + [] {
+             std::string t;
+             for (int i = 0; i <= kMaxRtfTableEntries; ++i)
+                 t += "{\\f" + std::to_string(i) + " F;}";
+             return t;
+         }() + "} x}"},
+        {"colour table", "{\\rtf1{\\colortbl" + Repeat(";", kMaxRtfTableEntries + 1) + "} x}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc(QStringLiteral("built-in"));
+        const int revision = doc.revision();
+        EXPECT_FALSE(ReadRtf(QByteArray::fromStdString(c.rtf), &doc));
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("built-in"));
+        EXPECT_EQ(doc.revision(), revision);
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRANE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRANE_UNDER_ASAN 1
+#endif
+#endif
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+long AddressSpaceBytes()
+{
+    QFile status(QStringLiteral("/proc/self/statm"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    return status.readAll().split(' ').value(0).toLong() * sysconf(_SC_PAGESIZE);
+}
+
+// A megabyte of paragraph breaks once took hundreds of megabytes. In a child with its address
+// space capped, the reader refuses it, leaves the text alone and stays within a small bound.
+TEST(RtfReader, ParagraphFloodStaysWithinAMemoryBound)
+{
+#ifdef KESTRANE_UNDER_ASAN
+    GTEST_SKIP() << "address space caps and peak sizes mean nothing under AddressSanitizer";
+#else
+    const QByteArray flood = QByteArray::fromStdString("{\\rtf1 " + Repeat("\\\n", int(kMaxRtfFileBytes / 2) - 8) + "}");
+    ASSERT_LE(flood.size(), kMaxRtfFileBytes);
+    constexpr long kBoundKilobytes = 64 * 1024;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        QTextDocument warmUp;
+        (void)ReadRtf("{\\rtf1 warm-up\\par}", &warmUp);
+        QTextDocument doc(QStringLiteral("built-in"));
+        const long space = AddressSpaceBytes();
+        if (space <= 0)
+            _exit(2);
+        const rlimit cap{rlim_t(space + 512L * 1024 * 1024), rlim_t(space + 512L * 1024 * 1024)};
+        if (setrlimit(RLIMIT_AS, &cap) != 0)
+            _exit(3);
+        const long before = PeakKilobytes();
+        const bool read = ReadRtf(flood, &doc);
+        const long grown = PeakKilobytes() - before;
+        if (read || doc.toPlainText() != QStringLiteral("built-in"))
+            _exit(4);
+        _exit(grown < kBoundKilobytes ? 0 : 5);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child died of signal " << WTERMSIG(status);
+    EXPECT_NE(WEXITSTATUS(status), 4) << "the flood was read or changed the text";
+    EXPECT_NE(WEXITSTATUS(status), 5) << "the peak grew by more than " << kBoundKilobytes << " KB";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
+}
+
+// Only regular files of at most kMaxRtfFileBytes are read; the rest count as missing.
+TEST(RtfReader, OnlyRegularFilesWithinTheSizeLimitAreRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir d(dir.path());
+    const auto write = [&](const char* name, const QByteArray& data) {
+        QFile f(d.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    };
+    const QByteArray small = "{\\rtf1 from the file}";
+    write("about.rtf", small);
+    write("big.rtf", small + QByteArray(int(kMaxRtfFileBytes) - small.size() + 1, ' '));
+    write("limit.rtf", small + QByteArray(int(kMaxRtfFileBytes) - small.size(), ' '));
+    ASSERT_EQ(mkfifo(QFile::encodeName(d.filePath("fifo.rtf")).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), d.filePath("zero.rtf")));
+    ASSERT_TRUE(QFile::link(d.filePath("fifo.rtf"), d.filePath("fifo-link.rtf")));
+    ASSERT_TRUE(QFile::link(d.filePath("about.rtf"), d.filePath("link.rtf")));
+    ASSERT_TRUE(d.mkdir("folder.rtf"));
+
+    struct Case {
+        const char* name;
+        bool read;
+    };
+    const Case cases[] = {
+        {"about.rtf", true}, {"link.rtf", true}, {"limit.rtf", true},
+        {"big.rtf", false}, {"fifo.rtf", false}, {"fifo-link.rtf", false}, {"zero.rtf", false},
+        {"folder.rtf", false}, {"missing.rtf", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTextDocument doc(QStringLiteral("built-in"));
+        EXPECT_EQ(LoadRtfFile(d.filePath(QLatin1String(c.name)), &doc), c.read);
+        EXPECT_EQ(doc.toPlainText(), c.read ? QStringLiteral("from the file") : QStringLiteral("built-in"));
+    }
 }
 
 } // namespace

@@ -109,6 +109,12 @@ inline ModalDriver::Step TypeAndSave(const QString& name, DialogView* seen = nul
             return;
         }
         edit->setText(name);
+        // A greyed Save button takes no click: the dialog is cancelled, so that the test fails
+        // on what follows rather than waits for a dialog that never closes.
+        if (!save->isEnabled()) {
+            QMetaObject::invokeMethod(w, "reject");
+            return;
+        }
         QTest::mouseClick(save, Qt::LeftButton);
     };
 }

@@ -202,6 +202,10 @@ TEST_F(SaveWindow, FailuresAreShownAndLeaveTheFilesAsTheyWere)
         {"a file as the folder", At("plain.txt/pic.jpg"), "Cannot create file " + At("plain.txt/pic.jpg"), 0},
         {"disk full while replacing", At("old.jpg"), "Cannot write file " + At("old.jpg"), 4096},
         {"disk full on a new file", At("new"), "Cannot write file " + At("new.jpg"), 4096},
+        // Names the folder cannot take: more than 255 bytes, in ASCII and in Cyrillic (two bytes
+        // a letter, so fewer than 255 characters).
+        {"a name too long", At(QString(300, u'n') + ".jpg"), "Cannot create file " + At(QString(300, u'n') + ".jpg"), 0},
+        {"a Cyrillic name too long", At(QString(200, u'ж') + ".jpg"), "Cannot create file " + At(QString(200, u'ж') + ".jpg"), 0},
     };
     const auto contents = [&] {
         QStringList all;

@@ -1,5 +1,5 @@
-// The shipped theory page, loaded the way the window loads it: a QTextBrowser pointed at
-// the file's local URL. Checks what a user would notice on the page: a title, text that
+// The shipped theory page, loaded the way the window loads it: the program's HTML viewer
+// pointed at the file's local URL. Checks what a user would notice on the page: a title, text that
 // decoded as Russian, pictures that load at the size the page gives them, table-of-contents
 // links that land on an anchor, and nothing that reaches outside the page's folder.
 
@@ -19,6 +19,8 @@
 #include <QTextFragment>
 #include <QTextImageFormat>
 #include <QUrl>
+
+#include "HtmlViewer.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ protected:
         browser_.setSource(QUrl::fromLocalFile(kPagePath));
     }
 
-    QTextBrowser browser_;
+    HtmlViewer browser_;
 };
 
 TEST_F(TheoryPage, HasTitleAndDecodedRussianText)

@@ -1,3 +1,7 @@
+#include <string>
+
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,4 +143,77 @@ TEST_F(StartupFiles, AnUnreadableAboutFileKeepsTheBuiltInText)
     Write("about.rtf", "this is not rich text");
     Start();
     EXPECT_TRUE(f()->RichEdit1->toPlainText().startsWith(QStringLiteral("Программа")));
+}
+
+namespace {
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+}  // namespace
+
+// Files that once froze, crashed or half-filled the window. Each either loads whole (a slow
+// load shows as the test's time-out) or counts as missing: the built-in About text, an empty
+// theory page.
+TEST_F(StartupFiles, CraftedFilesLoadWholeOrCountAsMissing)
+{
+    const QString about = dir_.filePath("about.rtf");
+    const QString theory = dir_.filePath("teorfrac.htm");
+    const auto fifo = [](const QString& path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; };
+    const auto zero = [](const QString& path) { return QFile::link(QStringLiteral("/dev/zero"), path); };
+    const auto file = [](const QString& path, const std::string& data) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(data.data(), qint64(data.size())) == qint64(data.size());
+    };
+    const std::string table = "<table><tr><td>";
+    const std::string tableEnd = "</td></tr></table>";
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        QString aboutText;   // empty: the built-in text
+        bool theoryShown;
+    };
+    const Case cases[] = {
+        {"bold switched at every character", [&] { return file(about, "{\\rtf1 " + Repeat("\\b a\\b0 a", 14000) + "}"); },
+         QString(28000, u'a'), false},
+        {"a flood of paragraph breaks", [&] { return file(about, "{\\rtf1 " + Repeat("\\\n", 400000) + "}"); }, {}, false},
+        {"about.rtf a FIFO", [&] { return fifo(about); }, {}, false},
+        {"about.rtf a link to /dev/zero", [&] { return zero(about); }, {}, false},
+        {"teorfrac.htm a FIFO", [&] { return fifo(theory); }, {}, false},
+        {"teorfrac.htm a link to /dev/zero", [&] { return zero(theory); }, {}, false},
+        {"4000 nested tables", [&] { return file(theory, "<html><body>" + Repeat(table, 4000) + "x" + Repeat(tableEnd, 4000) + "</body></html>"); },
+         {}, false},
+        {"100000 nested divisions", [&] { return file(theory, "<html><body>" + Repeat("<div>", 100000) + "x" + Repeat("</div>", 100000) + "</body></html>"); },
+         {}, false},
+        {"an ordinary page", [&] { return file(theory, "<html><body><p>ordinary</p></body></html>"); }, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(about);
+        QFile::remove(theory);
+        ASSERT_TRUE(c.make());
+        Start();
+        const QString shown = f()->RichEdit1->toPlainText();
+        if (c.aboutText.isEmpty()) {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("Программа \"Kestrane\""))) << shown.left(40).toStdString();
+            EXPECT_EQ(shown.split('\n').size(), 12);
+        } else {
+            EXPECT_EQ(shown, c.aboutText);
+        }
+        // The About page lays the text out when it is shown.
+        f()->PageControl1->SetActivePageIndex(2);
+        (void)f()->RichEdit1->viewport()->grab();
+        EXPECT_EQ(f()->Theory->source().isEmpty(), !c.theoryShown);
+        EXPECT_EQ(f()->Theory->toPlainText().contains(QStringLiteral("ordinary")), c.theoryShown);
+        f()->PageControl1->SetActivePageIndex(1);
+        (void)f()->Theory->viewport()->grab();
+        f()->close();
+        delete Form1;
+        Form1 = nullptr;
+    }
 }
