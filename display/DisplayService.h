@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
+
+class QWidget;
 
 // What the program needs of the display: the screen's size, read afresh at every call,
 // and whether a size can be set, and setting it for this run of the program.
@@ -12,4 +16,17 @@ public:
     virtual bool TestMode(int width, int height) = 0;
     // 0 on success, as the platform reports it; callers need not look at it.
     virtual int SetMode(int width, int height) = 0;
+
+    // The room the desktop gives a window: the primary monitor less the panels that reserve
+    // space, at its place on the desktop, in logical pixels, read afresh at every call.
+    // Without a desktop around the program that is the whole screen.
+    virtual QRect WorkArea() { return {QPoint(0, 0), ScreenSize()}; }
+    // The frame (left, top, right, bottom) that the window manager puts around this
+    // top-level window, in logical pixels, known even before the window is first shown
+    // where the window manager tells it; none without a window manager.
+    virtual QMargins FrameExtents(QWidget* window)
+    {
+        (void)window;
+        return {};
+    }
 };

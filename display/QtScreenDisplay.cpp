@@ -12,3 +12,9 @@ QSize QtScreenDisplay::ScreenSize()
 bool QtScreenDisplay::TestMode(int, int) { return false; }
 
 int QtScreenDisplay::SetMode(int, int) { return -1; }
+
+QRect QtScreenDisplay::WorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}

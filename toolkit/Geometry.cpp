@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <QMargins>
+#include <QRect>
+#include <QVariant>
 #include <QWidget>
 
 namespace {
@@ -11,12 +14,20 @@ QPoint ClientOrigin(const QWidget* parent)
     return parent ? parent->contentsRect().topLeft() : QPoint(0, 0);
 }
 
-// What the frame adds to a top-level window's size; nothing until a window manager has
-// given it a frame.
+const char* const kFrameProperty = "frameExtents";
+
+// What the frame adds to a top-level window's size: what the window manager said it would
+// be, or else what Qt has seen of it, which is nothing before the window is first shown.
 QSize FrameExtra(const QWidget* w)
 {
     if (!w->isWindow())
         return {0, 0};
+    const QVariant known = w->property(kFrameProperty);
+    if (known.isValid()) {
+        // Kept as a rectangle whose corners are (left, top) and (right, bottom).
+        const QRect m = known.toRect();
+        return {m.left() + m.right(), m.top() + m.bottom()};
+    }
     return w->frameGeometry().size() - w->size();
 }
 
@@ -70,4 +81,9 @@ void SetHeight(QWidget* w, int v)
 {
     w->resize(w->width(), std::max(0, v - FrameExtra(w).height()));
     Aligned(w);
+}
+
+void SetFrameExtents(QWidget* window, const QMargins& frame)
+{
+    window->setProperty(kFrameProperty, QRect(QPoint(frame.left(), frame.top()), QPoint(frame.right(), frame.bottom())));
 }
