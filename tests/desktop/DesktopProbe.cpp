@@ -31,11 +31,15 @@
 
 namespace {
 
+// The part of a control that its page lets be seen (the gauge is one pixel wider than the
+// inside of the page's border), from the client area's top left.
 std::string DeviceRect(QWidget* w, double ratio)
 {
-    const QPoint at = w->mapTo(Form1, QPoint(0, 0));
+    QWidget* page = w->parentWidget();
+    const QRect seen = QRect(w->mapTo(Form1, QPoint(0, 0)), w->size())
+                       & QRect(page->mapTo(Form1, QPoint(0, 0)), page->size());
     const auto d = [ratio](int v) { return std::to_string(int(v * ratio + 0.5)); };
-    return d(at.x()) + " " + d(at.y()) + " " + d(w->width()) + " " + d(w->height());
+    return d(seen.x()) + " " + d(seen.y()) + " " + d(seen.width()) + " " + d(seen.height());
 }
 
 void State()

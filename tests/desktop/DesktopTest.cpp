@@ -127,7 +127,7 @@ bool WindowManagerRuns(Display* d)
 }
 
 // Runs a command with DISPLAY set; its exit status.
-int Run(const std::string& display, const std::string& command)
+int RunOn(const std::string& display, const std::string& command)
 {
     return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
 }
@@ -177,7 +177,7 @@ private:
 };
 
 // A panel along the bottom of the screen that reserves its height, as a desktop's panel does.
-void ShowPanel(Display* d, int screenWidth, int screenHeight)
+Window ShowPanel(Display* d, int screenWidth, int screenHeight)
 {
     const Window root = DefaultRootWindow(d);
     const Window panel = XCreateSimpleWindow(d, root, 0, screenHeight - kPanel, screenWidth, kPanel, 0, 0, 0x404040);
@@ -191,6 +191,7 @@ void ShowPanel(Display* d, int screenWidth, int screenHeight)
                     reinterpret_cast<const unsigned char*>(strut), 4);
     XMapWindow(d, panel);
     XFlush(d);
+    return panel;
 }
 
 // What the window says of itself.
@@ -257,11 +258,17 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
         GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
     Display* d = x.Display();
     WindowManager wm(x.Name(), desk.wm);
-    if (!WaitFor([&] { return WindowManagerRuns(d); }))
+    // Running once it has published the work area.
+    if (!WaitFor([&] { return WindowManagerRuns(d) && WorkArea(d).w > 0; }))
         GTEST_SKIP() << desk.wm << " could not start here";
-    ShowPanel(d, desk.width, desk.height);
-    ASSERT_TRUE(WaitFor([&] { return WorkArea(d).h == desk.height - kPanel; }))
-        << "the window manager did not take the panel's strut: " << WorkArea(d);
+    const Window panel = ShowPanel(d, desk.width, desk.height);
+    // A panel mapped while the window manager still starts up may go unseen: shown again.
+    for (int i = 0; i < 3 && !WaitFor([&] { return WorkArea(d).h == desk.height - kPanel; }, 5); ++i) {
+        XUnmapWindow(d, panel);
+        XMapWindow(d, panel);
+        XFlush(d);
+    }
+    ASSERT_EQ(WorkArea(d).h, desk.height - kPanel) << "the window manager did not take the panel's strut";
     const Rect area = WorkArea(d);
     const Rect screen{0, 0, desk.width, desk.height};
 
@@ -279,7 +286,8 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
         EXPECT_TRUE(outer.Within(area)) << outer << " outside " << area;
         for (const Rect& r : {s.status, s.gauge}) {
             const Rect onScreen{client.x + r.x, client.y + r.y, r.w, r.h};
-            EXPECT_TRUE(onScreen.Within(area)) << onScreen << " outside " << area;
+            EXPECT_TRUE(onScreen.Within(area)) << onScreen << " outside " << area << "; window " << client << " in "
+                                               << outer;
             EXPECT_TRUE(onScreen.Within(screen));
         }
     };
@@ -290,12 +298,12 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
     const Rect started = ClientRect(d, window);
 
     const std::string id = std::to_string(window);
-    ASSERT_EQ(Run(x.Name(), "wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
+    ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
     expectFits("maximised");
-    ASSERT_EQ(Run(x.Name(), "wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
+    ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
     expectFits("back from maximised");
 
-    ASSERT_EQ(Run(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1,900,680"), 0);
+    ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1,900,680"), 0);
     ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == started); })) << "the window was not resized";
     expectFits("resized by the user");
     EXPECT_LT(ClientRect(d, window).w, started.w);
@@ -324,7 +332,7 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
         EXPECT_TRUE(boxRect.Within(screen));
         const int clickX = boxRect.x + okX;
         const int clickY = boxRect.y + okY;
-        ASSERT_EQ(Run(x.Name(), "xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY)
+        ASSERT_EQ(RunOn(x.Name(), "xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY)
                                     + " click 1"),
                   0);
         const std::string closed = probe.ReadLine();
