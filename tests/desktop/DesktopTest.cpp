@@ -1,4 +1,4 @@
-// The program's window under real window managers (Openbox, xfwm4) on a virtual X server of
+// The program's window under real window managers (Openbox, xfwm4) on virtual X servers of
 // the test's own, with a panel that reserves space at the bottom of the screen: the window
 // fits the room that is left, follows maximising and resizing, fits at twice the scale, opens
 // on the primary of two monitors, and an error box comes up above it and takes the click.
@@ -350,5 +350,59 @@ INSTANTIATE_TEST_SUITE_P(Desks, UnderWindowManager,
                                          Desk{"xfwm4_1280x1024", "xfwm4", 1280, 1024, false},
                                          Desk{"xfwm4_1024x768", "xfwm4", 1024, 768, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two monitors side by side, the right one primary, under Openbox: the window opens on the
+// primary monitor and fits it, at the normal scale and at twice the scale (Qt told so, or the
+// X resources' Xft.dpi saying 192).
+TEST(OnAWideDesktop, WindowFitsThePrimaryMonitorAtEveryScale)
+{
+    XvfbSession x(3840, 1080);
+    if (!x.Ok())
+        GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
+    Display* d = x.Display();
+    if (RunOn(x.Name(), "xrandr --setmonitor left 1920/508x1080/286+0+0 none") != 0
+        || RunOn(x.Name(), "xrandr --setmonitor '*right' 1920/508x1080/286+1920+0 screen") != 0)
+        GTEST_SKIP() << "this X server cannot be given two monitors";
+    WindowManager wm(x.Name(), "openbox");
+    if (!WaitFor([&] { return WindowManagerRuns(d) && WorkArea(d).w > 0; }))
+        GTEST_SKIP() << "openbox could not start here";
+    const Rect primary{1920, 0, 1920, 1080};
+
+    struct Scale {
+        const char* name;
+        const char* environment;  // set while the program starts
+        const char* resources;    // merged into the server's resources first
+        double ratio;
+    };
+    for (const Scale& scale : {Scale{"normal", nullptr, nullptr, 1.0}, Scale{"QT_SCALE_FACTOR=2", "2", nullptr, 2.0},
+                               Scale{"Xft.dpi: 192", nullptr, "Xft.dpi: 192", 2.0}}) {
+        SCOPED_TRACE(scale.name);
+        if (scale.resources)
+            ASSERT_EQ(RunOn(x.Name(), std::string("sh -c 'echo \"") + scale.resources + "\" | xrdb -merge'"), 0);
+        if (scale.environment)
+            setenv("QT_SCALE_FACTOR", scale.environment, 1);
+        Probe probe(DESKTOP_PROBE, {}, x.Name());
+        unsetenv("QT_SCALE_FACTOR");
+        ASSERT_TRUE(probe.Started());
+        unsigned long window = 0;
+        ASSERT_EQ(std::sscanf(probe.ReadLine().c_str(), "ready %lu", &window), 1);
+        State s;
+        ASSERT_TRUE(WaitFor([&] { return Settled(d, probe, window, s); })) << "the layout never matched the window";
+        EXPECT_EQ(s.ratio, scale.ratio);
+        const Rect outer = OuterRect(d, window);
+        const Rect client = ClientRect(d, window);
+        EXPECT_TRUE(outer.Within(primary)) << outer << " not on " << primary;
+        EXPECT_TRUE(outer.Within(WorkArea(d))) << outer << " outside " << WorkArea(d);
+        // It takes the monitor, not a corner of it.
+        EXPECT_GT(outer.w, primary.w * 9 / 10);
+        EXPECT_GT(outer.h, primary.h * 9 / 10);
+        for (const Rect& r : {s.status, s.gauge}) {
+            const Rect onScreen{client.x + r.x, client.y + r.y, r.w, r.h};
+            EXPECT_TRUE(onScreen.Within(primary)) << onScreen << " not on " << primary;
+        }
+        ASSERT_TRUE(probe.Send("quit"));
+        probe.Wait();
+    }
+}
 
 } // namespace
