@@ -16,7 +16,9 @@ QPoint ClientOrigin(const QWidget* parent)
 
 const char* const kFrameProperty = "frameExtents";
 
-// The frame the window manager said it puts around a top-level window, when it said one.
+// The frame the window manager said it puts around a top-level window, when it said there is
+// one. Without one, Qt's own idea of the window's frame and position stands, as on an X
+// server without a window manager.
 bool KnownFrame(const QWidget* w, QMargins& frame)
 {
     const QVariant known = w->isWindow() ? w->property(kFrameProperty) : QVariant();
@@ -25,7 +27,7 @@ bool KnownFrame(const QWidget* w, QMargins& frame)
     // Kept as a rectangle whose corners are (left, top) and (right, bottom).
     const QRect m = known.toRect();
     frame = QMargins(m.left(), m.top(), m.right(), m.bottom());
-    return true;
+    return !frame.isNull();
 }
 
 // What the frame adds to a top-level window's size: what the window manager said it would

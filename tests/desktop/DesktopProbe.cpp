@@ -4,7 +4,8 @@
 //   state  -> "state <client w> <client h> <picture side> <sketch side> <ratio>
 //              <status x y w h> <gauge x y w h>"  (sizes logical; the rectangles in device
 //              pixels from the client area's top left)
-//   save   -> saves into a folder that does not exist; once the error box is up:
+//   save   -> clicks a Save button; once the save dialog is up: "dialog <its window id>"
+//   go     -> confirms a name in a folder that does not exist; once the error box is up:
 //              "box <box window id> <OK button centre x y in device pixels from the box's
 //              client area>", and "box closed <text>" when the box has gone
 //   quit   -> closes the window
@@ -12,6 +13,7 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSocketNotifier>
@@ -50,18 +52,29 @@ void State()
               << DeviceRect(Form1->Gauge1, ratio) << std::endl;
 }
 
-// Plays the user in the save dialog, then reports the error box and waits for a real click.
+void ConfirmSave()
+{
+    auto* dialog = qobject_cast<SavePictureDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    // Typed into the name field, as a user does.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QStringLiteral("/nonexistent-kestrane-folder/pic.jpg"));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
+// Reports the save dialog, then the error box, and waits for a real click on the box.
 void FailedSave()
 {
     auto* poll = new QTimer(Form1);
-    bool answered = false;
+    bool shown = false;
     bool reported = false;
-    QObject::connect(poll, &QTimer::timeout, [poll, answered, reported]() mutable {
+    QObject::connect(poll, &QTimer::timeout, [shown, reported, poll]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<SavePictureDialog*>(modal); dialog && !answered) {
-            answered = true;
-            dialog->selectFile(QStringLiteral("/nonexistent-kestrane-folder/pic.jpg"));
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        if (auto* dialog = qobject_cast<SavePictureDialog*>(modal); dialog && !shown && dialog->isVisible()) {
+            shown = true;
+            QTest::qWaitForWindowExposed(dialog);
+            std::cout << "dialog " << dialog->winId() << std::endl;
         }
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box && !reported && box->isVisible()) {
@@ -113,6 +126,8 @@ int main(int argc, char** argv)
                 State();
             else if (line == "save")
                 QTimer::singleShot(0, FailedSave);
+            else if (line == "go")
+                ConfirmSave();
             else if (line == "quit")
                 Form1->close();
         }

@@ -309,25 +309,29 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
     EXPECT_LT(ClientRect(d, window).w, started.w);
 
     if (desk.failedSave) {
-        // The error box of a failed save opens above the window that stays on top, and a
-        // click on its button reaches it.
+        // The save dialog, and the error box of a failed save, open above the window that
+        // stays on top, and a click on the box's button reaches it.
+        const auto stackedAbove = [&](unsigned long above) {
+            const auto order = LongProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+            int aboveAt = -1, windowAt = -1;
+            for (int i = 0; i < int(order.size()); ++i) {
+                if ((unsigned long)order[i] == above)
+                    aboveAt = i;
+                if ((unsigned long)order[i] == window)
+                    windowAt = i;
+            }
+            return aboveAt > windowAt && windowAt >= 0;
+        };
         ASSERT_TRUE(probe.Send("save"));
+        unsigned long dialog = 0;
+        ASSERT_EQ(std::sscanf(probe.ReadLine().c_str(), "dialog %lu", &dialog), 1);
+        EXPECT_TRUE(WaitFor([&] { return stackedAbove(dialog); })) << "the save dialog is not above the main window";
+        ASSERT_TRUE(probe.Send("go"));
         unsigned long box = 0;
         int okX = 0, okY = 0;
         const std::string line = probe.ReadLine();
         ASSERT_EQ(std::sscanf(line.c_str(), "box %lu %d %d", &box, &okX, &okY), 3) << line;
-        const auto stackedAbove = [&] {
-            const auto order = LongProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
-            int boxAt = -1, windowAt = -1;
-            for (int i = 0; i < int(order.size()); ++i) {
-                if ((unsigned long)order[i] == box)
-                    boxAt = i;
-                if ((unsigned long)order[i] == window)
-                    windowAt = i;
-            }
-            return boxAt > windowAt && windowAt >= 0;
-        };
-        ASSERT_TRUE(WaitFor(stackedAbove)) << "the error box is not above the main window";
+        ASSERT_TRUE(WaitFor([&] { return stackedAbove(box); })) << "the error box is not above the main window";
         const Rect boxRect = ClientRect(d, box);
         EXPECT_TRUE(boxRect.Within(screen));
         const int clickX = boxRect.x + okX;
