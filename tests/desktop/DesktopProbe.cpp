@@ -13,6 +13,8 @@
 #include <string>
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -100,6 +102,13 @@ void FailedSave()
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
+    // The save dialog opens in the current folder: a save that went wrong lands in a folder
+    // of the probe's own, which goes with it.
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
+        std::cerr << "desktop_probe: no folder of its own\n";
+        return 1;
+    }
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);
     Form1->show();
