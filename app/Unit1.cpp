@@ -29,6 +29,7 @@
 #include "PictureSurface.h"
 #include "Preview.h"
 #include "RadioGroup.h"
+#include "ResizeSettler.h"
 #include "Resolution.h"
 #include "RtfReader.h"
 #include "SavePictureDialog.h"
@@ -106,6 +107,8 @@ TForm1::TForm1(DisplayService& display, QWidget* parent) : QWidget(parent), disp
 {
     BuildControls();
     ConnectHandlers();
+    new ResizeSettler(this, Guarded([this] { FormResize(); }));
+    SetErrorBoxOwner(this);
 }
 
 TForm1::~TForm1() = default;

@@ -84,6 +84,8 @@ public:
     // Creation and close.
     void FormCreate();
     void FormClose();
+    // The window's size has settled after the window manager or the user changed it.
+    void FormResize();
 
     // Renderers and palette.
     void ManFill();

@@ -5,7 +5,7 @@
 #include <X11/Xlib.h>
 
 #include "QtScreenDisplay.h"
-#include "XRandRDisplay.h"
+#include "XDesktopDisplay.h"
 
 std::unique_ptr<DisplayService> MakeDisplayService()
 {
@@ -15,7 +15,7 @@ std::unique_ptr<DisplayService> MakeDisplayService()
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             if (Display* qtDisplay = x11->display())
                 name = DisplayString(qtDisplay);
-        auto xrandr = std::make_unique<XRandRDisplay>(name.isEmpty() ? nullptr : name.constData());
+        auto xrandr = std::make_unique<XDesktopDisplay>(name.isEmpty() ? nullptr : name.constData());
         if (xrandr->Ok())
             return xrandr;
     }

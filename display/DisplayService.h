@@ -2,7 +2,11 @@
 
 #include <string>
 
+#include <QMargins>
+#include <QRect>
 #include <QSize>
+
+class QWidget;
 
 // What the program needs of the display: the screen's size, read afresh at every call,
 // and whether a size can be set, setting it for this run of the program, and putting the
@@ -23,4 +27,16 @@ public:
     // What a helper process needs to do the same after this process is gone; empty when no
     // helper can do it.
     virtual std::string RestoreTicket() { return {}; }
+    // The room the desktop gives a window: the primary monitor less the panels that reserve
+    // space, at its place on the desktop, in logical pixels, read afresh at every call.
+    // Without a desktop around the program that is the whole screen.
+    virtual QRect WorkArea() { return {QPoint(0, 0), ScreenSize()}; }
+    // The frame (left, top, right, bottom) that the window manager puts around this
+    // top-level window, in logical pixels, known even before the window is first shown
+    // where the window manager tells it; none without a window manager.
+    virtual QMargins FrameExtents(QWidget* window)
+    {
+        (void)window;
+        return {};
+    }
 };

@@ -14,3 +14,9 @@ bool QtScreenDisplay::TestMode(int, int) { return false; }
 int QtScreenDisplay::SetMode(int, int) { return -1; }
 
 int QtScreenDisplay::RestoreMode() { return 0; }
+
+QRect QtScreenDisplay::WorkArea()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}

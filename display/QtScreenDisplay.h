@@ -3,11 +3,13 @@
 #include "DisplayService.h"
 
 // Sessions where the display cannot be switched (Wayland, offscreen): the size is the
-// primary screen's as Qt reports it, and no mode is possible.
+// primary screen's as Qt reports it, its work area is Qt's available geometry, and no mode
+// is possible.
 class QtScreenDisplay : public DisplayService {
 public:
     QSize ScreenSize() override;
     bool TestMode(int width, int height) override;
     int SetMode(int width, int height) override;
     int RestoreMode() override;
+    QRect WorkArea() override;
 };

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "DisplayService.h"
+#include "MinimumSize.h"
 #include "Gauge.h"
 #include "Geometry.h"
 #include "PageControl.h"
@@ -24,18 +25,54 @@ int HalfEven(int w)
     return lo % 2 == 0 ? lo : lo + 1;
 }
 
-// Every assignment takes effect at once and later ones read values back as they now
-// stand, so the order below is part of the result.
+namespace {
+
+void ArrangeSteps(TForm1* f, const QRect& room);
+
+void PrepareWindow(TForm1* f)
+{
+    // The frame is known before the window is sized, so that the window with its frame
+    // covers the room and no more.
+    QMargins frame = f->Display().FrameExtents(f);
+    if (frame.isNull() && f->isVisible()) {
+        const QRect outer = f->frameGeometry();
+        const QRect inner = f->geometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    }
+    SetFrameExtents(f, frame);
+    // Smaller than this the controls would overlap; a desktop with less room still gets a
+    // window that fits it.
+    const QSize roomInside = f->Display().WorkArea().size().shrunkBy(frame);
+    f->setMinimumSize(MinimumClientSize(f).boundedTo(roomInside.expandedTo(QSize(0, 0))));
+}
+
+} // namespace
+
 void ArrangeForm()
 {
-    TForm1* f = Form1;
-    const QSize screen = f->Display().ScreenSize();
+    PrepareWindow(Form1);
+    ArrangeSteps(Form1, Form1->Display().WorkArea());
+}
 
+void ArrangeFormInPlace()
+{
+    TForm1* f = Form1;
+    PrepareWindow(f);
+    ArrangeSteps(f, QRect(Left(f), Top(f), Width(f), Height(f)));
+}
+
+namespace {
+
+// Every assignment takes effect at once and later ones read values back as they now
+// stand, so the order below is part of the result. The room takes the place of the screen.
+void ArrangeSteps(TForm1* f, const QRect& room)
+{
     // Window and pages.
-    SetTop(f, 0);
-    SetLeft(f, 0);
-    SetHeight(f, screen.height());
-    SetWidth(f, screen.width());
+    SetTop(f, room.top());
+    SetLeft(f, room.left());
+    SetHeight(f, room.height());
+    SetWidth(f, room.width());
     f->PageControl1->repaint();
     SetWidth(f->TabSheet1, ClientWidth(f->PageControl1));
     SetHeight(f->TabSheet1, ClientHeight(f->PageControl1));
@@ -114,3 +151,5 @@ void ArrangeForm()
     SetTop(f->Button7, Top(f->Button6));
     SetLeft(f->Button7, Left(f->Button6));
 }
+
+} // namespace

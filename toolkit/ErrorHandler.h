@@ -9,7 +9,10 @@
 
 // The application's one error handler: an error raised inside a handler ends that handler
 // and is shown in a message box; the program goes on.
+// The box is transient for the open dialog or else for the owner set here (the main window),
+// and stays on top with it when the window does.
 void ShowHandlerError(const std::exception& e);
+void SetErrorBoxOwner(QWidget* window);
 
 namespace detail {
 template <class F, class R, class C, class... A>

@@ -1,5 +1,6 @@
 #pragma once
 
+class QMargins;
 class QWidget;
 
 // Control geometry as the window's layout thinks of it: left and top measured from the top
@@ -18,6 +19,11 @@ void SetLeft(QWidget* w, int v);
 void SetTop(QWidget* w, int v);
 void SetWidth(QWidget* w, int v);
 void SetHeight(QWidget* w, int v);
+
+// The frame (left, top, right, bottom) that the window manager puts around this top-level
+// window, as learned before or after the window is shown; the window's Width and Height
+// count it from then on.
+void SetFrameExtents(QWidget* window, const QMargins& frame);
 
 // A container that places some of its children itself (docked or filling ones). Qt only
 // tells a hidden widget of a new size when it is first shown, so the setters above call

@@ -123,6 +123,10 @@ bool SavePictureDialog::Execute()
     selectNameFilter(DialogFilter(kFilters[kJpgFilter]));
     selectFile(fileName_);
     ShowPreview(QString());
+    // Kept above a window that stays on top, which would cover a dialog of the normal layer.
+    if (parentWidget() && parentWidget()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+        && !windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        setWindowFlag(Qt::WindowStaysOnTopHint);
     if (exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = selectedFiles();

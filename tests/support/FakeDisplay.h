@@ -30,6 +30,12 @@ public:
         return 0;
     }
     void SetScreen(QSize s) { screen_ = s; }
+    // A desktop around the window: panels (a work area less than the screen) and a frame.
+    QRect WorkArea() override { return workArea.isValid() ? workArea : QRect(QPoint(0, 0), screen_); }
+    QMargins FrameExtents(QWidget*) override { return frame; }
+
+    QRect workArea;
+    QMargins frame;
 
     std::vector<std::pair<int, int>> switches;
 

@@ -1,0 +1,197 @@
+#include "XDesktopDisplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <unistd.h>
+
+// Last: Xlib's macros clash with Qt's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace {
+
+// Questions about windows that may be gone by the time the server answers raise X errors,
+// which Xlib's default handler turns into an exit; they are collected here instead.
+int desktopError = 0;
+
+int CollectError(Display*, XErrorEvent* event)
+{
+    desktopError = event->error_code;
+    return 0;
+}
+
+class QuietErrors {
+public:
+    explicit QuietErrors(Display* x) : x_(x)
+    {
+        XSync(x_, False);
+        desktopError = 0;
+        previous_ = XSetErrorHandler(CollectError);
+    }
+    ~QuietErrors()
+    {
+        XSync(x_, False);
+        XSetErrorHandler(previous_);
+    }
+    bool Failed()
+    {
+        XSync(x_, False);
+        return desktopError != 0;
+    }
+
+private:
+    Display* x_;
+    int (*previous_)(Display*, XErrorEvent*) = nullptr;
+};
+
+// A property of 32-bit items (longs on the client side); empty when absent or of another type.
+std::vector<long> LongProperty(Display* x, Window w, const char* name, Atom type)
+{
+    std::vector<long> values;
+    QuietErrors quiet(x);
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom atom = XInternAtom(x, name, False);
+    if (XGetWindowProperty(x, w, atom, 0, 4096, False, type, &actualType, &format, &count, &after, &data) == Success
+        && !quiet.Failed() && data && actualType == type && format == 32) {
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+QMargins ToMargins(const std::vector<long>& v, double ratio)
+{
+    // _NET_FRAME_EXTENTS: left, right, top, bottom, in device pixels.
+    const auto logical = [ratio](long px) { return int(std::ceil(double(px) / ratio)); };
+    return {logical(v[0]), logical(v[2]), logical(v[1]), logical(v[3])};
+}
+
+} // namespace
+
+XDesktopDisplay::XDesktopDisplay(const char* displayName) : XRandRDisplay(displayName)
+{
+    x_ = XOpenDisplay(displayName);
+    if (x_)
+        root_ = DefaultRootWindow(x_);
+}
+
+XDesktopDisplay::~XDesktopDisplay()
+{
+    if (x_)
+        XCloseDisplay(x_);
+}
+
+double XDesktopDisplay::Ratio() const
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+}
+
+unsigned long XDesktopDisplay::WindowManager()
+{
+    if (!x_)
+        return 0;
+    // A window manager that has gone leaves its check window's id behind on the root; the
+    // check window itself names itself only while it lives.
+    const auto onRoot = LongProperty(x_, root_, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (onRoot.empty() || onRoot[0] == 0)
+        return 0;
+    const auto onCheck = LongProperty(x_, Window(onRoot[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return !onCheck.empty() && onCheck[0] == onRoot[0] ? (unsigned long)onRoot[0] : 0;
+}
+
+bool XDesktopDisplay::Supported(const char* name)
+{
+    const Atom wanted = XInternAtom(x_, name, False);
+    const auto supported = LongProperty(x_, root_, "_NET_SUPPORTED", XA_ATOM);
+    return std::find(supported.begin(), supported.end(), long(wanted)) != supported.end();
+}
+
+QRect XDesktopDisplay::WorkArea()
+{
+    if (!x_)
+        return {QPoint(0, 0), ScreenSize()};
+
+    // The primary monitor as RandR describes it; the switched output's size when the server
+    // knows no monitors.
+    QRect monitor(QPoint(0, 0), ScreenSize());
+    int count = 0;
+    if (XRRMonitorInfo* monitors = XRRGetMonitors(x_, root_, True, &count)) {
+        int chosen = -1;
+        for (int i = 0; i < count; ++i)
+            if (monitors[i].primary && chosen < 0)
+                chosen = i;
+        if (chosen < 0 && count > 0)
+            chosen = 0;
+        if (chosen >= 0)
+            monitor = QRect(monitors[chosen].x, monitors[chosen].y, monitors[chosen].width, monitors[chosen].height);
+        XRRFreeMonitors(monitors);
+    }
+
+    // Less the panels: the window manager's work area of the current desktop, where one runs.
+    QRect area = monitor;
+    if (WindowManager() != 0) {
+        const auto current = LongProperty(x_, root_, "_NET_CURRENT_DESKTOP", XA_CARDINAL);
+        const auto work = LongProperty(x_, root_, "_NET_WORKAREA", XA_CARDINAL);
+        const std::size_t desktop = current.empty() ? 0 : std::size_t(std::max(0L, current[0]));
+        const std::size_t at = work.size() >= 4 * (desktop + 1) ? 4 * desktop : 0;
+        if (work.size() >= at + 4) {
+            const QRect reserved = monitor & QRect(int(work[at]), int(work[at + 1]), int(work[at + 2]), int(work[at + 3]));
+            if (!reserved.isEmpty())
+                area = reserved;
+        }
+    }
+
+    // Into the logical pixels of Qt's coordinates: a screen keeps its device-pixel origin, and
+    // distances from that origin are divided by the device pixel ratio.
+    const double r = Ratio();
+    const QPoint origin = monitor.topLeft();
+    const int left = origin.x() + int(std::ceil((area.left() - origin.x()) / r));
+    const int top = origin.y() + int(std::ceil((area.top() - origin.y()) / r));
+    const int right = origin.x() + int(std::floor((area.left() + area.width() - origin.x()) / r));
+    const int bottom = origin.y() + int(std::floor((area.top() + area.height() - origin.y()) / r));
+    return {QPoint(left, top), QSize(right - left, bottom - top)};
+}
+
+QMargins XDesktopDisplay::FrameExtents(QWidget* window)
+{
+    if (!x_ || !window || WindowManager() == 0)
+        return {};
+    const Window w = Window(window->winId());
+    const double r = Ratio();
+    auto extents = LongProperty(x_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() >= 4)
+        return ToMargins(extents, r);
+    if (window->isVisible() || !Supported("_NET_REQUEST_FRAME_EXTENTS"))
+        return {};
+
+    // Before the window is mapped the window manager answers a request by setting the
+    // property on the window; a bounded wait keeps a silent one from holding the start-up.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = w;
+    request.xclient.message_type = XInternAtom(x_, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(x_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(x_);
+    for (int i = 0; i < 300; ++i) {
+        extents = LongProperty(x_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (extents.size() >= 4)
+            return ToMargins(extents, r);
+        usleep(10000);
+    }
+    return {};
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "XRandRDisplay.h"
+
+// The display under X with a desktop around the program: besides the modes, it answers
+// where a window may go (the primary monitor less the panels' reserved space, as the
+// window manager publishes it) and how large the window manager's frame is. It keeps an X
+// connection of its own for these questions, so the answers are the server's at the moment
+// of the call.
+class XDesktopDisplay : public XRandRDisplay {
+public:
+    explicit XDesktopDisplay(const char* displayName = nullptr);
+    ~XDesktopDisplay() override;
+
+    QRect WorkArea() override;
+    // Asks the window manager for the frame before the window is first shown and waits,
+    // bounded, for its answer.
+    QMargins FrameExtents(QWidget* window) override;
+
+private:
+    // The window manager's check window when one runs, 0 otherwise.
+    unsigned long WindowManager();
+    bool Supported(const char* atom);
+    double Ratio() const;
+
+    Display* x_ = nullptr;
+    unsigned long root_ = 0;
+};

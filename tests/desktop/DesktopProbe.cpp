@@ -1,0 +1,148 @@
+// The program's window as the program starts it (display service, window, shown), for tests
+// under a real window manager. It says "ready <window id>" once shown, then answers lines on
+// its standard input:
+//   state  -> "state <client w> <client h> <picture side> <sketch side> <ratio>
+//              <status x y w h> <gauge x y w h>"  (sizes logical; the rectangles in device
+//              pixels from the client area's top left)
+//   save   -> clicks a Save button; once the save dialog is up: "dialog <its window id>"
+//   go     -> confirms a name in a folder that does not exist; once the error box is up:
+//              "box <box window id> <OK button centre x y in device pixels from the box's
+//              client area>", and "box closed <text>" when the box has gone
+//   quit   -> closes the window
+#include <iostream>
+#include <string>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include "DisplayFactory.h"
+#include "ErrorHandler.h"
+#include "PaintBox.h"
+#include "PictureSurface.h"
+#include "SavePictureDialog.h"
+#include "StatusLine.h"
+#include "Gauge.h"
+#include "Unit1.h"
+
+namespace {
+
+// The part of a control that its page lets be seen (the gauge is one pixel wider than the
+// inside of the page's border), from the client area's top left.
+std::string DeviceRect(QWidget* w, double ratio)
+{
+    QWidget* page = w->parentWidget();
+    const QRect seen = QRect(w->mapTo(Form1, QPoint(0, 0)), w->size())
+                       & QRect(page->mapTo(Form1, QPoint(0, 0)), page->size());
+    const auto d = [ratio](int v) { return std::to_string(int(v * ratio + 0.5)); };
+    return d(seen.x()) + " " + d(seen.y()) + " " + d(seen.width()) + " " + d(seen.height());
+}
+
+void State()
+{
+    const double ratio = Form1->devicePixelRatioF();
+    std::cout << "state " << Form1->width() << " " << Form1->height() << " " << Form1->Image1->width() << " "
+              << Form1->PaintBox1->height() << " " << ratio << " " << DeviceRect(Form1->StatusBar1, ratio) << " "
+              << DeviceRect(Form1->Gauge1, ratio) << std::endl;
+}
+
+void ConfirmSave()
+{
+    auto* dialog = qobject_cast<SavePictureDialog*>(QApplication::activeModalWidget());
+    if (!dialog)
+        return;
+    // Typed into the name field, as a user does.
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(QStringLiteral("/nonexistent-kestrane-folder/pic.jpg"));
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
+// Reports the save dialog, then the error box, and waits for a real click on the box.
+void FailedSave()
+{
+    auto* poll = new QTimer(Form1);
+    bool shown = false;
+    bool reported = false;
+    QObject::connect(poll, &QTimer::timeout, [shown, reported, poll]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<SavePictureDialog*>(modal); dialog && !shown && dialog->isVisible()) {
+            shown = true;
+            QTest::qWaitForWindowExposed(dialog);
+            std::cout << "dialog " << dialog->winId() << std::endl;
+        }
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box && !reported && box->isVisible()) {
+            reported = true;
+            poll->stop();
+            QTest::qWaitForWindowExposed(box);
+            QAbstractButton* ok = box->buttons().value(0);
+            const double ratio = box->devicePixelRatioF();
+            const QPoint centre = ok->mapTo(box, ok->rect().center()) * ratio;
+            QObject::connect(box, &QDialog::finished, [box] {
+                std::cout << "box closed " << box->text().toStdString() << std::endl;
+            });
+            std::cout << "box " << box->winId() << " " << centre.x() << " " << centre.y() << std::endl;
+        }
+    });
+    poll->start(20);
+    QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+    poll->deleteLater();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Application app(argc, argv);
+    // The save dialog opens in the current folder: a save that went wrong lands in a folder
+    // of the probe's own, which goes with it.
+    QTemporaryDir folder;
+    if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
+        std::cerr << "desktop_probe: no folder of its own\n";
+        return 1;
+    }
+    std::unique_ptr<DisplayService> display = MakeDisplayService();
+    TForm1::Create(*display);
+    Form1->show();
+    if (!QTest::qWaitForWindowExposed(Form1)) {
+        std::cerr << "desktop_probe: the window was not shown\n";
+        return 1;
+    }
+    std::cout << "ready " << Form1->winId() << std::endl;
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    std::string pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        pending.append(buffer, std::size_t(n));
+        for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+            const std::string line = pending.substr(0, end);
+            pending.erase(0, end + 1);
+            if (line == "state")
+                State();
+            else if (line == "save")
+                QTimer::singleShot(0, FailedSave);
+            else if (line == "go")
+                ConfirmSave();
+            else if (line == "quit")
+                Form1->close();
+        }
+    });
+    const int rc = app.exec();
+    delete Form1;
+    Form1 = nullptr;
+    return rc;
+}

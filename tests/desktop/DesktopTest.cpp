@@ -1,0 +1,412 @@
+// The program's window under real window managers (Openbox, xfwm4) on virtual X servers of
+// the test's own, with a panel that reserves space at the bottom of the screen: the window
+// fits the room that is left, follows maximising and resizing, fits at twice the scale, opens
+// on the primary of two monitors, and an error box comes up above it and takes the click.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "XorgHarness.h"
+#include "XvfbSession.h"
+
+// Last: Xlib's macros clash with the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using xorgtest::Probe;
+
+int HalfEven(int w)
+{
+    const int q = w / 2;
+    if (w % 2 == 0)
+        return q;
+    const int lo = w > 0 ? q : q - 1;
+    return lo % 2 == 0 ? lo : lo + 1;
+}
+
+constexpr int kTabRow = 24;
+constexpr int kStatus = 19;
+constexpr int kPanel = 24;
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool Within(const Rect& o) const { return x >= o.x && y >= o.y && x + w <= o.x + o.w && y + h <= o.y + o.h; }
+    bool operator==(const Rect&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rect& r)
+{
+    return out << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
+}
+
+bool WaitFor(const std::function<bool()>& done, int seconds = 20)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
+
+std::vector<long> LongProperty(Display* d, Window w, const char* name, Atom type)
+{
+    std::vector<long> values;
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 4096, False, type, &actual, &format, &count, &after,
+                           &data) == Success && data && actual == type && format == 32)
+        values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + count);
+    if (data)
+        XFree(data);
+    return values;
+}
+
+// The window's client area in root coordinates.
+Rect ClientRect(Display* d, Window w)
+{
+    XSync(d, False);
+    Window root = 0, child = 0;
+    int x = 0, y = 0, rx = 0, ry = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(d, w, &root, &x, &y, &width, &height, &border, &depth);
+    XTranslateCoordinates(d, w, root, 0, 0, &rx, &ry, &child);
+    return {rx, ry, int(width), int(height)};
+}
+
+// The outer window: the window manager's frame around the client, or the client itself.
+Rect OuterRect(Display* d, Window w)
+{
+    Window top = w;
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, top, &root, &parent, &children, &n))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(d, top, &root, &x, &y, &width, &height, &border, &depth);
+    return {x, y, int(width + 2 * border), int(height + 2 * border)};
+}
+
+Rect WorkArea(Display* d)
+{
+    const auto v = LongProperty(d, DefaultRootWindow(d), "_NET_WORKAREA", XA_CARDINAL);
+    if (v.size() < 4)
+        return {};
+    return {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+}
+
+bool WindowManagerRuns(Display* d)
+{
+    const auto check = LongProperty(d, DefaultRootWindow(d), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return !check.empty() && check[0] != 0;
+}
+
+// Runs a command with DISPLAY set; its exit status.
+int RunOn(const std::string& display, const std::string& command)
+{
+    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+}
+
+// A window manager of the test's own, in its own process group with its own settings folder.
+class WindowManager {
+public:
+    WindowManager(const std::string& display, const std::string& which)
+    {
+        char dir[] = "/tmp/kestrane-wm-XXXXXX";
+        if (mkdtemp(dir))
+            home_ = dir;
+        pid_ = fork();
+        if (pid_ == 0) {
+            setpgid(0, 0);
+            const int devnull = open("/dev/null", O_RDWR);
+            dup2(devnull, 1);
+            dup2(devnull, 2);
+            setenv("DISPLAY", display.c_str(), 1);
+            setenv("HOME", home_.c_str(), 1);
+            setenv("XDG_CONFIG_HOME", (home_ + "/config").c_str(), 1);
+            setenv("XDG_CACHE_HOME", (home_ + "/cache").c_str(), 1);
+            if (which == "openbox")
+                execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            else
+                // xfwm4 keeps its settings in xfconf, which needs a session bus.
+                execlp("dbus-run-session", "dbus-run-session", "--", "xfwm4", "--compositor=off",
+                       "--sm-client-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ > 0)
+            setpgid(pid_, pid_);
+    }
+    ~WindowManager()
+    {
+        if (pid_ > 0) {
+            kill(-pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (!home_.empty())
+            std::system(("rm -rf " + home_).c_str());
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string home_;
+};
+
+// A panel along the bottom of the screen that reserves its height, as a desktop's panel does.
+Window ShowPanel(Display* d, int screenWidth, int screenHeight)
+{
+    const Window root = DefaultRootWindow(d);
+    const Window panel = XCreateSimpleWindow(d, root, 0, screenHeight - kPanel, screenWidth, kPanel, 0, 0, 0x404040);
+    const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&dock), 1);
+    const long strut[12] = {0, 0, 0, kPanel, 0, 0, 0, 0, 0, 0, 0, screenWidth - 1};
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 12);
+    XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(strut), 4);
+    XMapWindow(d, panel);
+    XFlush(d);
+    return panel;
+}
+
+// What the window says of itself.
+struct State {
+    int clientW = 0, clientH = 0, side = 0, sketch = 0;
+    double ratio = 0;
+    Rect status, gauge;
+};
+
+bool Ask(Probe& probe, State& s)
+{
+    if (!probe.Send("state"))
+        return false;
+    const std::string line = probe.ReadLine();
+    return std::sscanf(line.c_str(), "state %d %d %d %d %lf %d %d %d %d %d %d %d %d", &s.clientW, &s.clientH, &s.side,
+                       &s.sketch, &s.ratio, &s.status.x, &s.status.y, &s.status.w, &s.status.h, &s.gauge.x,
+                       &s.gauge.y, &s.gauge.w, &s.gauge.h) == 13;
+}
+
+// The sizes the layout gives a client area of w x h (logical pixels): the pictures' side and
+// the sketch box's.
+std::pair<int, int> LaidOutFor(int w, int h)
+{
+    const int page = h - kTabRow;
+    const int b = HalfEven(w) - 6;
+    const int p = page - b - 6 - kStatus;
+    return {b - 2, std::max(0, p - 2)};
+}
+
+// The window as the server has it and as it says it is laid out agree, and stay so.
+bool Settled(Display* d, Probe& probe, Window window, State& s)
+{
+    Rect before = ClientRect(d, window);
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Rect now = ClientRect(d, window);
+        if (!(now == before) || !Ask(probe, s))
+            return false;
+        const int w = int(now.w / s.ratio + 0.5);
+        const int h = int(now.h / s.ratio + 0.5);
+        if (s.clientW != w || s.clientH != h || LaidOutFor(w, h) != std::make_pair(s.side, s.sketch))
+            return false;
+        before = now;
+    }
+    return true;
+}
+
+struct Desk {
+    const char* name;
+    const char* wm;
+    int width, height;
+    bool failedSave;
+};
+
+void PrintTo(const Desk& desk, std::ostream* out) { *out << desk.name; }
+
+class UnderWindowManager : public testing::TestWithParam<Desk> {};
+
+TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
+{
+    const Desk& desk = GetParam();
+    XvfbSession x(desk.width, desk.height);
+    if (!x.Ok())
+        GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
+    Display* d = x.Display();
+    WindowManager wm(x.Name(), desk.wm);
+    // Running once it has published the work area.
+    if (!WaitFor([&] { return WindowManagerRuns(d) && WorkArea(d).w > 0; }))
+        GTEST_SKIP() << desk.wm << " could not start here";
+    const Window panel = ShowPanel(d, desk.width, desk.height);
+    // A panel mapped while the window manager still starts up may go unseen: shown again.
+    for (int i = 0; i < 3 && !WaitFor([&] { return WorkArea(d).h == desk.height - kPanel; }, 5); ++i) {
+        XUnmapWindow(d, panel);
+        XMapWindow(d, panel);
+        XFlush(d);
+    }
+    ASSERT_EQ(WorkArea(d).h, desk.height - kPanel) << "the window manager did not take the panel's strut";
+    const Rect area = WorkArea(d);
+    const Rect screen{0, 0, desk.width, desk.height};
+
+    Probe probe(DESKTOP_PROBE, {}, x.Name());
+    ASSERT_TRUE(probe.Started());
+    unsigned long window = 0;
+    ASSERT_EQ(std::sscanf(probe.ReadLine().c_str(), "ready %lu", &window), 1);
+
+    State s;
+    const auto expectFits = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_TRUE(WaitFor([&] { return Settled(d, probe, window, s); })) << "the layout never matched the window";
+        const Rect outer = OuterRect(d, window);
+        const Rect client = ClientRect(d, window);
+        EXPECT_TRUE(outer.Within(area)) << outer << " outside " << area;
+        for (const Rect& r : {s.status, s.gauge}) {
+            const Rect onScreen{client.x + r.x, client.y + r.y, r.w, r.h};
+            EXPECT_TRUE(onScreen.Within(area)) << onScreen << " outside " << area << "; window " << client << " in "
+                                               << outer;
+            EXPECT_TRUE(onScreen.Within(screen));
+        }
+    };
+
+    // At start-up the window with its frame takes exactly the room left by the panel.
+    expectFits("start-up");
+    EXPECT_EQ(OuterRect(d, window), area);
+    const Rect started = ClientRect(d, window);
+
+    const std::string id = std::to_string(window);
+    ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
+    expectFits("maximised");
+    ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
+    expectFits("back from maximised");
+
+    ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1,900,680"), 0);
+    ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == started); })) << "the window was not resized";
+    expectFits("resized by the user");
+    EXPECT_LT(ClientRect(d, window).w, started.w);
+
+    if (desk.failedSave) {
+        // The save dialog, and the error box of a failed save, open above the window that
+        // stays on top, and a click on the box's button reaches it.
+        const auto stackedAbove = [&](unsigned long above) {
+            const auto order = LongProperty(d, DefaultRootWindow(d), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+            int aboveAt = -1, windowAt = -1;
+            for (int i = 0; i < int(order.size()); ++i) {
+                if ((unsigned long)order[i] == above)
+                    aboveAt = i;
+                if ((unsigned long)order[i] == window)
+                    windowAt = i;
+            }
+            return aboveAt > windowAt && windowAt >= 0;
+        };
+        ASSERT_TRUE(probe.Send("save"));
+        unsigned long dialog = 0;
+        ASSERT_EQ(std::sscanf(probe.ReadLine().c_str(), "dialog %lu", &dialog), 1);
+        EXPECT_TRUE(WaitFor([&] { return stackedAbove(dialog); })) << "the save dialog is not above the main window";
+        ASSERT_TRUE(probe.Send("go"));
+        unsigned long box = 0;
+        int okX = 0, okY = 0;
+        const std::string line = probe.ReadLine();
+        ASSERT_EQ(std::sscanf(line.c_str(), "box %lu %d %d", &box, &okX, &okY), 3) << line;
+        ASSERT_TRUE(WaitFor([&] { return stackedAbove(box); })) << "the error box is not above the main window";
+        const Rect boxRect = ClientRect(d, box);
+        EXPECT_TRUE(boxRect.Within(screen));
+        const int clickX = boxRect.x + okX;
+        const int clickY = boxRect.y + okY;
+        ASSERT_EQ(RunOn(x.Name(), "xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY)
+                                    + " click 1"),
+                  0);
+        const std::string closed = probe.ReadLine();
+        EXPECT_EQ(closed.rfind("box closed Cannot create file", 0), 0u) << closed;
+    }
+
+    ASSERT_TRUE(probe.Send("quit"));
+    const int status = probe.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Desks, UnderWindowManager,
+                         testing::Values(Desk{"openbox_1280x1024", "openbox", 1280, 1024, true},
+                                         Desk{"openbox_1024x768", "openbox", 1024, 768, false},
+                                         Desk{"xfwm4_1280x1024", "xfwm4", 1280, 1024, false},
+                                         Desk{"xfwm4_1024x768", "xfwm4", 1024, 768, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two monitors side by side, the right one primary, under Openbox: the window opens on the
+// primary monitor and fits it, at the normal scale and at twice the scale (Qt told so, or the
+// X resources' Xft.dpi saying 192).
+TEST(OnAWideDesktop, WindowFitsThePrimaryMonitorAtEveryScale)
+{
+    XvfbSession x(3840, 1080);
+    if (!x.Ok())
+        GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
+    Display* d = x.Display();
+    if (RunOn(x.Name(), "xrandr --setmonitor left 1920/508x1080/286+0+0 none") != 0
+        || RunOn(x.Name(), "xrandr --setmonitor '*right' 1920/508x1080/286+1920+0 screen") != 0)
+        GTEST_SKIP() << "this X server cannot be given two monitors";
+    WindowManager wm(x.Name(), "openbox");
+    if (!WaitFor([&] { return WindowManagerRuns(d) && WorkArea(d).w > 0; }))
+        GTEST_SKIP() << "openbox could not start here";
+    const Rect primary{1920, 0, 1920, 1080};
+
+    struct Scale {
+        const char* name;
+        const char* environment;  // set while the program starts
+        const char* resources;    // merged into the server's resources first
+        double ratio;
+    };
+    for (const Scale& scale : {Scale{"normal", nullptr, nullptr, 1.0}, Scale{"QT_SCALE_FACTOR=2", "2", nullptr, 2.0},
+                               Scale{"Xft.dpi: 192", nullptr, "Xft.dpi: 192", 2.0}}) {
+        SCOPED_TRACE(scale.name);
+        if (scale.resources)
+            ASSERT_EQ(RunOn(x.Name(), std::string("sh -c 'echo \"") + scale.resources + "\" | xrdb -merge'"), 0);
+        if (scale.environment)
+            setenv("QT_SCALE_FACTOR", scale.environment, 1);
+        Probe probe(DESKTOP_PROBE, {}, x.Name());
+        unsetenv("QT_SCALE_FACTOR");
+        ASSERT_TRUE(probe.Started());
+        unsigned long window = 0;
+        ASSERT_EQ(std::sscanf(probe.ReadLine().c_str(), "ready %lu", &window), 1);
+        State s;
+        ASSERT_TRUE(WaitFor([&] { return Settled(d, probe, window, s); })) << "the layout never matched the window";
+        EXPECT_EQ(s.ratio, scale.ratio);
+        const Rect outer = OuterRect(d, window);
+        const Rect client = ClientRect(d, window);
+        EXPECT_TRUE(outer.Within(primary)) << outer << " not on " << primary;
+        EXPECT_TRUE(outer.Within(WorkArea(d))) << outer << " outside " << WorkArea(d);
+        // It takes the monitor, not a corner of it.
+        EXPECT_GT(outer.w, primary.w * 9 / 10);
+        EXPECT_GT(outer.h, primary.h * 9 / 10);
+        for (const Rect& r : {s.status, s.gauge}) {
+            const Rect onScreen{client.x + r.x, client.y + r.y, r.w, r.h};
+            EXPECT_TRUE(onScreen.Within(primary)) << onScreen << " not on " << primary;
+        }
+        ASSERT_TRUE(probe.Send("quit"));
+        probe.Wait();
+    }
+}
+
+} // namespace

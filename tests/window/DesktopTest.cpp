@@ -1,0 +1,181 @@
+// The window on a desktop: panels take part of the screen, the window manager adds a frame,
+// and the window's size changes after start-up. Offscreen, with a display that says so.
+#include "WindowFixture.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Geometry.h"
+#include "Init.h"
+#include "MinimumSize.h"
+#include "PageControl.h"
+
+namespace {
+
+struct Room {
+    const char* name;
+    QRect workArea;
+    QMargins frame;
+};
+
+// The explorer page's size inside a client area of that size.
+QSize PageFor(QSize client)
+{
+    const QMargins m = Form1->PageControl1->contentsMargins();
+    return client.shrunkBy(m);
+}
+
+int PictureSideFor(QSize client) { return HalfEven(PageFor(client).width()) - 8; }
+
+// Controls of the explorer page that the layout lays over each other on purpose.
+bool MeantToOverlap(const QWidget* a, const QWidget* b)
+{
+    const TForm1* f = Form1;
+    const std::set<std::pair<const QWidget*, const QWidget*>> pairs = {
+        {f->Image1, f->Bevel1},      {f->Image2, f->Bevel2},         {f->PaintBox1, f->Bevel3},
+        {f->RadioGroup3, f->Bevel3}, {f->RadioGroup3, f->PaintBox1}, {f->Button6, f->Button7},
+        {f->Gauge1, f->StatusBar1},
+    };
+    return a == f->Label1 || b == f->Label1 || pairs.count({a, b}) || pairs.count({b, a});
+}
+
+// Pairs of controls that cover each other, and radio buttons cut short or outside their group.
+std::vector<std::string> Overlaps()
+{
+    std::vector<std::string> found;
+    const auto children = Form1->TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (std::size_t i = 0; i < children.size(); ++i)
+        for (std::size_t j = i + 1; j < children.size(); ++j)
+            if (!MeantToOverlap(children[i], children[j])
+                && children[i]->geometry().intersects(children[j]->geometry()))
+                found.push_back(children[i]->objectName().toStdString() + " / "
+                                + children[j]->objectName().toStdString());
+    for (RadioGroup* g : {Form1->RadioGroup1, Form1->RadioGroup2})
+        for (int k = 0; g->Button(k); ++k) {
+            const QWidget* b = g->Button(k);
+            if (b->height() < b->sizeHint().height() || !g->rect().contains(b->geometry()))
+                found.push_back(g->objectName().toStdString() + " item " + std::to_string(k));
+        }
+    return found;
+}
+
+class Desktop : public Window {
+protected:
+    void SetUp() override {}
+
+    void StartOn(const Room& room, QSize screen = {1280, 1024})
+    {
+        display_ = std::make_unique<FakeDisplay>(screen);
+        display_->workArea = room.workArea;
+        display_->frame = room.frame;
+        TForm1::Create(*display_);
+        Form1->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form1));
+    }
+};
+
+} // namespace
+
+// The window with its frame covers the work area, at the area's origin; the page and the
+// pictures follow the client area that is left inside the frame.
+TEST_F(Desktop, WindowWithItsFrameCoversTheWorkArea)
+{
+    // Qt's offscreen platform keeps a client area 2 pixels from the screen's edge, as if it
+    // had a frame of its own; the frames here are at least that wide.
+    const Room rooms[] = {
+        {"panel at the right", QRect(0, 0, 1200, 1024), QMargins(2, 24, 2, 2)},
+        {"panel at the bottom", QRect(0, 0, 1280, 1000), QMargins(2, 22, 2, 5)},
+        {"panel at the top", QRect(0, 30, 1024, 738), QMargins(4, 24, 4, 4)},
+        {"panel at the left", QRect(48, 0, 1232, 1024), QMargins(3, 20, 3, 3)},
+    };
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.name);
+        StartOn(room);
+        EXPECT_EQ(QRect(Left(f()), Top(f()), Width(f()), Height(f())), room.workArea);
+        const QSize client = room.workArea.size().shrunkBy(room.frame);
+        EXPECT_EQ(f()->size(), client);
+        EXPECT_EQ(QSize(Width(f()->TabSheet1), Height(f()->TabSheet1)), PageFor(client));
+        EXPECT_EQ(f()->Image1->width(), PictureSideFor(client));
+        EXPECT_EQ(f()->Image2->size(), f()->Image1->size());
+        // The status line and the gauge lie at the bottom of the client area.
+        const QRect status(f()->StatusBar1->mapTo(f(), QPoint(0, 0)), f()->StatusBar1->size());
+        EXPECT_TRUE(f()->rect().contains(status));
+        // Inside the page's 1-pixel border.
+        EXPECT_EQ(status.bottom(), f()->rect().bottom() - 1);
+        EXPECT_EQ(f()->Gauge1->width(), PageFor(client).width());
+        TearDown();
+    }
+}
+
+// The window manager or the user gives the window another size: once it has settled, the
+// layout follows it and both pictures are drawn again in the views they showed, with the
+// same C.
+TEST_F(Desktop, LayoutFollowsASettledResizeKeepingViewsAndC)
+{
+    StartOn({"panel", QRect(0, 0, 1280, 1000), QMargins(1, 22, 1, 5)});
+    QTest::mouseClick(f()->Image1, Qt::LeftButton, Qt::NoModifier, QPoint(200, 150));
+    const double cre = S().CRe;
+    const double cim = S().CIm;
+    const auto man = S().ManWindow();
+    const auto jul = S().JulWindow();
+    const bool applyZoom = S().ApplyZoom;
+
+    for (const QSize client : {QSize(900, 700), QSize(1278, 973), QSize(1000, 600)}) {
+        SCOPED_TRACE(client.width());
+        f()->resize(client);
+        const int side = PictureSideFor(client);
+        QTRY_COMPARE_WITH_TIMEOUT(f()->Image1->width(), side, 10000);
+        EXPECT_EQ(f()->size(), client);
+        EXPECT_EQ(f()->Image2->width(), side);
+        // Rendered again at the new size: the grid of points has the new width.
+        QTRY_COMPARE_WITH_TIMEOUT(S().PointGrid.Columns(), side + 1, 10000);
+        EXPECT_EQ(S().CRe, cre);
+        EXPECT_EQ(S().CIm, cim);
+        EXPECT_EQ(S().ManWindow(), man);
+        EXPECT_EQ(S().JulWindow(), jul);
+        EXPECT_EQ(S().ApplyZoom, applyZoom);
+        EXPECT_TRUE(f()->StatusBar1->isVisible());
+        const QRect status(f()->StatusBar1->mapTo(f(), QPoint(0, 0)), f()->StatusBar1->size());
+        EXPECT_EQ(status.bottom(), f()->rect().bottom() - 1);
+    }
+}
+
+// Following a size that the layout itself made changes nothing and renders nothing, so the
+// window's own resizes cannot start a loop.
+TEST_F(Desktop, FollowingTheLayoutsOwnSizeRendersNothing)
+{
+    StartOn({"panel", QRect(0, 0, 1024, 740), QMargins(1, 22, 1, 5)});
+    const QRect before = f()->geometry();
+    const auto* grid = &S().PointGrid.At(0, 0);
+    f()->Gauge1->SetProgress(7);
+    f()->FormResize();
+    EXPECT_EQ(f()->geometry(), before);
+    EXPECT_EQ(&S().PointGrid.At(0, 0), grid);
+    EXPECT_EQ(f()->Gauge1->Progress(), 7);
+}
+
+// At its minimum size no two controls cover each other and every radio button is whole; the
+// window cannot be made smaller, unless the desktop itself has less room. (A window much
+// wider than tall leaves the sketch box and the radio groups too little height whatever its
+// size: the layout gives them what is left under the pictures.)
+TEST_F(Desktop, MinimumSizeKeepsControlsApart)
+{
+    StartOn({"large", QRect(0, 0, 1920, 1080), QMargins()}, {1920, 1080});
+    const QSize minimum = MinimumClientSize(f());
+    EXPECT_EQ(f()->minimumSize(), minimum);
+    for (const QSize client : {minimum, QSize(900, 700), QSize(1278, 973), QSize(1600, 1200)}) {
+        SCOPED_TRACE(client.width());
+        f()->resize(client);
+        ArrangeFormInPlace();
+        EXPECT_EQ(f()->size(), client);
+        EXPECT_EQ(Overlaps(), std::vector<std::string>{});
+    }
+    f()->resize(minimum - QSize(50, 50));
+    EXPECT_EQ(f()->size(), minimum);
+    TearDown();
+
+    StartOn({"small screen", QRect(0, 0, 640, 480), QMargins()}, {640, 480});
+    EXPECT_EQ(f()->minimumSize(), minimum.boundedTo(QSize(640, 480)));
+    EXPECT_EQ(f()->size(), QSize(640, 480));
+}
