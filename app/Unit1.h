@@ -136,6 +136,9 @@ private:
     void ConnectHandlers();
     // Colours one finished column of a picture and advances the gauge.
     void PaintColumn(PictureSurface* picture, int x, int height, const int* counts);
+    // Both pictures again at a new size, each in its own view window and with the same C:
+    // ApplyZoom is left off; the caller sets it as its handler needs.
+    void RenderBothAtNewSize();
 
     DisplayService& display_;
     kestrane::ExplorerState state_;

@@ -19,11 +19,16 @@ void TForm1::FormResize()
     // Both pictures again at their new size, showing the same parts of the plane and the same
     // C, as after a change of resolution; the zoom state is left as it was.
     const bool applyZoom = state_.ApplyZoom;
+    RenderBothAtNewSize();
+    state_.ApplyZoom = applyZoom;
+}
+
+void TForm1::RenderBothAtNewSize()
+{
     Gauge1->SetProgress(0);
     state_.ApplyZoom = false;
     StatusBar1->hide();
     ManFill();
     JullFill();
     StatusBar1->show();
-    state_.ApplyZoom = applyZoom;
 }

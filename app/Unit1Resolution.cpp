@@ -61,13 +61,9 @@ void TForm1::Button7Click()
     state_.ManZoomCell = 0;
     state_.JulZoomCell = 0;
     ArrangeForm();
-    Gauge1->SetProgress(0);
-    // Off while both pictures render: each keeps its view window and only takes the new size.
-    state_.ApplyZoom = false;
-    StatusBar1->hide();
-    ManFill();
-    JullFill();
-    StatusBar1->show();
+    // ApplyZoom off while both pictures render: each keeps its view window and only takes the
+    // new size.
+    RenderBothAtNewSize();
     state_.ApplyZoom = true;
     Button6->show();
     Button6->setText(kPanelClosedCaption);

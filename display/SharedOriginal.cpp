@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "RandRConnection.h"
 #include "XErrorTrap.h"
 
 namespace {
@@ -90,18 +91,9 @@ const XRRModeInfo* ModeFor(const XRRScreenResources* resources, const XRROutputI
 
 SharedOriginal::SharedOriginal(const std::string& displayName)
 {
-    Display* display = XOpenDisplay(displayName.c_str());
+    Display* display = OpenRandRDisplay(displayName.c_str());
     if (!display)
         return;
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
-        || major < 1 || (major == 1 && minor < 2)) {
-        XCloseDisplay(display);
-        return;
-    }
     display_ = display;
     root_ = DefaultRootWindow(display);
     atom_ = XInternAtom(display, RecordName, False);

@@ -8,6 +8,7 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "SharedOriginal.h"
+#include "RandRConnection.h"
 #include "XErrorTrap.h"
 
 namespace {
@@ -79,18 +80,9 @@ RRMode FindMode(const XRRScreenResources* resources, const XRROutputInfo* output
 
 XRandRDisplay::XRandRDisplay(const char* displayName)
 {
-    Display* display = XOpenDisplay(displayName);
+    Display* display = OpenRandRDisplay(displayName);
     if (!display)
         return;
-    int eventBase = 0;
-    int errorBase = 0;
-    int major = 0;
-    int minor = 0;
-    if (!XRRQueryExtension(display, &eventBase, &errorBase) || !XRRQueryVersion(display, &major, &minor)
-        || major < 1 || (major == 1 && minor < 2)) {
-        XCloseDisplay(display);
-        return;
-    }
     display_ = display;
     root_ = DefaultRootWindow(display);
     const int screen = DefaultScreen(display);
