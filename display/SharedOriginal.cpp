@@ -13,22 +13,6 @@
 
 namespace {
 
-struct FreeResources {
-    void operator()(XRRScreenResources* p) const { XRRFreeScreenResources(p); }
-};
-struct FreeOutput {
-    void operator()(XRROutputInfo* p) const { XRRFreeOutputInfo(p); }
-};
-struct FreeCrtc {
-    void operator()(XRRCrtcInfo* p) const { XRRFreeCrtcInfo(p); }
-};
-struct FreeX {
-    void operator()(unsigned char* p) const { XFree(p); }
-};
-using Resources = std::unique_ptr<XRRScreenResources, FreeResources>;
-using OutputInfo = std::unique_ptr<XRROutputInfo, FreeOutput>;
-using CrtcInfo = std::unique_ptr<XRRCrtcInfo, FreeCrtc>;
-
 // The record's layout: a version, the original configuration field by field, then the windows
 // that name the members. 32-bit items, which Xlib hands over as longs.
 constexpr long RecordVersion = 1;

@@ -13,19 +13,6 @@
 
 namespace {
 
-struct FreeResources {
-    void operator()(XRRScreenResources* p) const { XRRFreeScreenResources(p); }
-};
-struct FreeOutput {
-    void operator()(XRROutputInfo* p) const { XRRFreeOutputInfo(p); }
-};
-struct FreeCrtc {
-    void operator()(XRRCrtcInfo* p) const { XRRFreeCrtcInfo(p); }
-};
-using Resources = std::unique_ptr<XRRScreenResources, FreeResources>;
-using OutputInfo = std::unique_ptr<XRROutputInfo, FreeOutput>;
-using CrtcInfo = std::unique_ptr<XRRCrtcInfo, FreeCrtc>;
-
 // The output the program switches, with its id.
 struct Target {
     RROutput id = None;
