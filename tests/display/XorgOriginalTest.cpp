@@ -180,23 +180,9 @@ void PrintTo(const Ending& ending, std::ostream* out)
     *out << ending.name;
 }
 
-// The server offers the standard sizes it has room for and 1024x768 at two refresh rates.
-class XorgOriginal : public testing::TestWithParam<std::tuple<Scenario, Ending>> {
+// One server for every case: the standard sizes it has room for, 1024x768 also at 75 Hz.
+class XorgOriginal : public xorgtest::XorgSuite<testing::TestWithParam<std::tuple<Scenario, Ending>>> {
 protected:
-    static void SetUpTestSuite()
-    {
-        server_ = new XorgServer({"1024x768", "640x480", "800x600", "1280x1024", "1024x768@75"});
-    }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!server_->Running())
-            GTEST_SKIP() << server_->Failure();
-    }
     void TearDown() override
     {
         // The next case starts clean even when this one failed half-way.
@@ -269,8 +255,6 @@ protected:
         std::unique_ptr<ProcessEnd> guardEnd;
     };
     std::map<std::string, Instance> probes_;
-
-    static inline XorgServer* server_ = nullptr;
 };
 
 TEST_P(XorgOriginal, UsersConfigurationComesBackExactly)
