@@ -11,6 +11,8 @@
 #include <string>
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 
@@ -34,14 +36,30 @@ int main(int argc, char** argv)
     TResol resol(*display);
     ExitRestorer& restorer = InstallDisplayRestore(resol);
 
-    const auto switchTo = [&resol](const std::string& size) {
+    // Qt rebuilds its screens when the server reports the switch, and Qt itself crashes when
+    // its connection is dropped in the middle of that; so the switch is only reported once Qt
+    // shows the new size (bounded, should the size never show).
+    const auto settle = [](int w, int h) {
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            if (screen && screen->geometry().size() == QSize(w, h))
+                return;
+        }
+    };
+    const auto switchTo = [&resol, &settle](const std::string& size) {
         int w = 0;
         int h = 0;
         if (std::sscanf(size.c_str(), "%dx%d", &w, &h) != 2)
             return false;
         for (int i = 0; i < resol.ModeCount; ++i)
-            if (resol.GetMode(uint8_t(i)) == TResol::Mode(w, h))
-                return resol.SetMode(uint8_t(i)) == 0;
+            if (resol.GetMode(uint8_t(i)) == TResol::Mode(w, h)) {
+                if (resol.SetMode(uint8_t(i)) != 0)
+                    return false;
+                settle(w, h);
+                return true;
+            }
         return false;
     };
     if (switchAtStart && !switchTo(argv[1])) {
