@@ -124,6 +124,7 @@ void TForm1::BuildControls()
 {
     const auto& win = resource::MainWindow();
     setWindowTitle(win.caption);
+    setWindowIcon(resource::WindowIcon());
     if (win.stayOnTop)
         setWindowFlag(Qt::WindowStaysOnTopHint);
     setFont(MakeFont(win.font, font()));
@@ -431,8 +432,11 @@ void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* 
 
 void TForm1::ManFill()
 {
-    const int W = Image1->width();
-    const int H = Image1->height();
+    // Pictures are computed at the screen's own pixels: at a device pixel ratio above 1 the
+    // surface, the grid of points and the columns are the device pixels the picture covers.
+    const QSize size = Image1->DeviceSize();
+    const int W = size.width();
+    const int H = size.height();
     state_.PointGrid.Release();
     state_.PointGrid.Allocate(W + 1, H + 1);
     if (state_.ApplyZoom) {
@@ -440,7 +444,7 @@ void TForm1::ManFill()
         ApplyZoomCell(v, state_.ManZoomCell, kMandelDefaultWindow);
         state_.SetManWindow(v);
     }
-    Gauge1->SetMaxValue(state_.ApplyZoom ? W + 1 : Image1->height() + Image2->height());
+    Gauge1->SetMaxValue(state_.ApplyZoom ? W + 1 : H + Image2->DeviceSize().height());
 
     const ViewWindow view = state_.ManWindow();
     const int limit = state_.ColorCount;
@@ -458,13 +462,13 @@ void TForm1::ManFill()
 
 void TForm1::JullFill()
 {
-    const int H = Image2->height();
+    const int H = Image2->DeviceSize().height();
     if (state_.ApplyZoom) {
         ViewWindow v = state_.JulWindow();
         ApplyZoomCell(v, state_.JulZoomCell, kJuliaDefaultWindow);
         state_.SetJulWindow(v);
     }
-    Gauge1->SetMaxValue(state_.ApplyZoom ? H + 1 : Image1->height() + Image2->height());
+    Gauge1->SetMaxValue(state_.ApplyZoom ? H + 1 : Image1->DeviceSize().height() + H);
 
     const ViewWindow view = state_.JulWindow();
     const int limit = state_.ColorCount;
@@ -488,7 +492,7 @@ void TForm1::Image1MouseMove(int X, int Y)
         return;
     if (state_.ManZoomMode) {
         StatusBar1->SetSimpleText(kClickSquare);
-        const int a = CellSize(Image1->height());
+        const int a = CellSize(Image1->DeviceSize().height());
         DrawGrid(Image1, a);
         Image1->SetPenColor(kBlue);
         DrawHighlight(Image1, CellCode(X, Y, a), a);
@@ -502,7 +506,13 @@ void TForm1::Image1MouseMove(int X, int Y)
     Label1->adjustSize();
     Label1->repaint();
 
-    const int h = PaintBox1->height();
+    DrawSketch(p);
+}
+
+void TForm1::DrawSketch(ComplexPoint p)
+{
+    sketchPoint_ = p;
+    const int h = PaintBox1->DeviceSize().height();
     std::vector<Color> sketch(static_cast<std::size_t>(h) * h);
     PreviewSketch(h, p, sketch.data(), h, &pool_);
     QImage& box = PaintBox1->Surface();
@@ -526,7 +536,7 @@ void TForm1::Image1MouseDown(int X, int Y)
         JullFill();
         StatusBar1->show();
     } else {
-        const int a = CellSize(Image1->height());
+        const int a = CellSize(Image1->DeviceSize().height());
         Gauge1->SetProgress(0);
         state_.ManZoomCell = static_cast<std::uint8_t>(CellCode(X, Y, a));
         state_.ManZoomMode = false;
@@ -546,10 +556,10 @@ void TForm1::Image2MouseMove(int X, int Y)
         StatusBar1->SetSimpleText(kJuliaHint);
         return;
     }
-    if (!Image2->rect().contains(X, Y))
+    if (!Image2->Surface().rect().contains(X, Y))
         return;
     StatusBar1->SetSimpleText(kClickSquare);
-    const int a = CellSize(Image2->height());
+    const int a = CellSize(Image2->DeviceSize().height());
     DrawGrid(Image2, a);
     Image2->SetPenColor(kBlue);
     DrawHighlight(Image2, CellCode(X, Y, a), a);
@@ -558,9 +568,9 @@ void TForm1::Image2MouseMove(int X, int Y)
 
 void TForm1::Image2MouseDown(int X, int Y)
 {
-    if (!state_.JulZoomMode || !Image2->rect().contains(X, Y))
+    if (!state_.JulZoomMode || !Image2->Surface().rect().contains(X, Y))
         return;
-    const int a = CellSize(Image2->height());
+    const int a = CellSize(Image2->DeviceSize().height());
     Gauge1->SetProgress(0);
     state_.JulZoomCell = static_cast<std::uint8_t>(CellCode(X, Y, a));
     StatusBar1->hide();
@@ -586,7 +596,7 @@ void TForm1::TabSheet1MouseMove() { StatusBar1->SetSimpleText(QString()); }
 void TForm1::Button2Click()
 {
     state_.ManZoomMode = true;
-    const int a = CellSize(Image1->height());
+    const int a = CellSize(Image1->DeviceSize().height());
     Image1->SetPenColor(kWhite);
     DrawGrid(Image1, a);
 }
@@ -596,7 +606,7 @@ void TForm1::Button3Click()
     state_.ApplyZoom = true;
     state_.JulZoomMode = true;
     // The cell size comes from the Mandelbrot picture; the layout makes both the same height.
-    const int a = CellSize(Image1->height());
+    const int a = CellSize(Image1->DeviceSize().height());
     Image2->SetPenColor(kWhite);
     DrawGrid(Image2, a);
 }

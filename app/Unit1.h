@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QWidget>
 
 #include "ColumnPool.h"
+#include "ComplexPoint.h"
 #include "Geometry.h"
 #include "ExplorerState.h"
 #include "Palette.h"
@@ -137,12 +139,17 @@ private:
     // Colours one finished column of a picture and advances the gauge.
     void PaintColumn(PictureSurface* picture, int x, int height, const int* counts);
     // Both pictures again at a new size, each in its own view window and with the same C:
-    // ApplyZoom is left off; the caller sets it as its handler needs.
+    // ApplyZoom is left off; the caller sets it as its handler needs. The sketch box shows the
+    // last point's sketch again at its new size.
     void RenderBothAtNewSize();
+    // The sketch of the Julia set for a point of the Mandelbrot picture, in the sketch box.
+    void DrawSketch(kestrane::ComplexPoint p);
 
     DisplayService& display_;
     kestrane::ExplorerState state_;
     kestrane::ColumnPool pool_;
+    // The point the sketch box shows, once the mouse has been over the Mandelbrot picture.
+    std::optional<kestrane::ComplexPoint> sketchPoint_;
     bool closed_ = false;
 };
 

@@ -3,6 +3,7 @@
 
 #include "Gauge.h"
 #include "Init.h"
+#include "PaintBox.h"
 #include "PictureSurface.h"
 #include "StatusLine.h"
 
@@ -12,9 +13,14 @@ void TForm1::FormResize()
     // made, it changes nothing, so following a resize cannot start another one.
     const QSize mandel = Image1->size();
     const QSize julia = Image2->size();
+    const QSize sketch = PaintBox1->size();
     ArrangeFormInPlace();
-    if (Image1->size() == mandel && Image2->size() == julia)
+    if (Image1->size() == mandel && Image2->size() == julia) {
+        // A change of height alone moves only the strip under the pictures.
+        if (PaintBox1->size() != sketch && sketchPoint_)
+            DrawSketch(*sketchPoint_);
         return;
+    }
 
     // Both pictures again at their new size, showing the same parts of the plane and the same
     // C, as after a change of resolution; the zoom state is left as it was.
@@ -31,4 +37,6 @@ void TForm1::RenderBothAtNewSize()
     ManFill();
     JullFill();
     StatusBar1->show();
+    if (sketchPoint_)
+        DrawSketch(*sketchPoint_);
 }

@@ -1,5 +1,7 @@
 #include "Init.h"
 
+#include <limits>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,12 +29,14 @@ int HalfEven(int w)
 
 namespace {
 
-void ArrangeSteps(TForm1* f, const QRect& room);
+constexpr int kAnyWidth = std::numeric_limits<int>::max();
 
-void PrepareWindow(TForm1* f)
+void ArrangeSteps(TForm1* f, const QRect& room, int pageWidthLimit);
+
+// The frame the window manager puts around the window, learnt before the window is sized so
+// that the window with its frame covers the room and no more; and the window's least size.
+QMargins PrepareWindow(TForm1* f)
 {
-    // The frame is known before the window is sized, so that the window with its frame
-    // covers the room and no more.
     QMargins frame = f->Display().FrameExtents(f);
     if (frame.isNull() && f->isVisible()) {
         const QRect outer = f->frameGeometry();
@@ -45,28 +49,55 @@ void PrepareWindow(TForm1* f)
     // window that fits it.
     const QSize roomInside = f->Display().WorkArea().size().shrunkBy(frame);
     f->setMinimumSize(MinimumClientSize(f).boundedTo(roomInside.expandedTo(QSize(0, 0))));
+    return frame;
+}
+
+// A room wider than the explorer page can use for its height (a 16:9 screen) would squeeze
+// the strip under the pictures until the controls there overlap or vanish. The window then
+// keeps the room's full height and takes the widest width whose strip still holds them,
+// centred across the room (an odd pixel left over goes to the right). Other rooms are used
+// whole.
+QRect UsableRoom(TForm1* f, const QRect& room, const QMargins& frame)
+{
+    const QMargins around = f->PageControl1->contentsMargins();
+    const int pageHeight = room.height() - frame.top() - frame.bottom() - around.top() - around.bottom();
+    const int width = UsablePageWidth(f, pageHeight) + around.left() + around.right() + frame.left() + frame.right();
+    if (room.width() <= width)
+        return room;
+    return {room.left() + (room.width() - width) / 2, room.top(), width, room.height()};
 }
 
 } // namespace
 
 void ArrangeForm()
 {
-    PrepareWindow(Form1);
-    ArrangeSteps(Form1, Form1->Display().WorkArea());
+    const QMargins frame = PrepareWindow(Form1);
+    ArrangeSteps(Form1, UsableRoom(Form1, Form1->Display().WorkArea(), frame), kAnyWidth);
+}
+
+void ArrangeFormIn(const QRect& room)
+{
+    ArrangeSteps(Form1, room, kAnyWidth);
 }
 
 void ArrangeFormInPlace()
 {
     TForm1* f = Form1;
     PrepareWindow(f);
-    ArrangeSteps(f, QRect(Left(f), Top(f), Width(f), Height(f)));
+    // A window made wider than its height can use (maximised on a wide monitor, or dragged)
+    // keeps its size; the explorer page is laid out at the usable width, centred, and the rest
+    // of the page control stays empty. The theory and About pages keep the whole width.
+    const QMargins around = f->PageControl1->contentsMargins();
+    ArrangeSteps(f, QRect(Left(f), Top(f), Width(f), Height(f)),
+                 UsablePageWidth(f, f->height() - around.top() - around.bottom()));
 }
 
 namespace {
 
 // Every assignment takes effect at once and later ones read values back as they now
-// stand, so the order below is part of the result. The room takes the place of the screen.
-void ArrangeSteps(TForm1* f, const QRect& room)
+// stand, so the order below is part of the result. The room takes the place of the screen;
+// the explorer page is held to the width limit.
+void ArrangeSteps(TForm1* f, const QRect& room, int pageWidthLimit)
 {
     // Window and pages.
     SetTop(f, room.top());
@@ -80,6 +111,9 @@ void ArrangeSteps(TForm1* f, const QRect& room)
     SetHeight(f->TabSheet2, ClientHeight(f->PageControl1));
     SetWidth(f->TabSheet3, ClientWidth(f->PageControl1));
     SetHeight(f->TabSheet3, ClientHeight(f->PageControl1));
+    if (Width(f->TabSheet1) > pageWidthLimit)
+        SetWidth(f->TabSheet1, pageWidthLimit);
+    SetLeft(f->TabSheet1, (ClientWidth(f->PageControl1) - Width(f->TabSheet1)) / 2);
 
     const auto W = [f] { return Width(f->TabSheet1); };
     const auto H = [f] { return Height(f->TabSheet1); };

@@ -1,12 +1,17 @@
 #pragma once
 
+class QRect;
+
 // Fits the main window, frame included, to the room the desktop gives it (the primary
-// monitor's work area, read afresh) and places every control of the explorer page from the
-// page's size. Reaches the window through Form1, which must be set.
+// monitor's work area, read afresh; on a room wider than the explorer page can use, the
+// usable part of it, centred) and places every control of the explorer page from the page's
+// size. Reaches the window through Form1, which must be set.
 void ArrangeForm();
 // The same for the window's own place and outer size, when the window manager or the user
-// has given it another size.
+// has given it another size; a page wider than usable is laid out at the usable width.
 void ArrangeFormInPlace();
+// The placing steps alone, for exactly this room (outer size, frame included).
+void ArrangeFormIn(const QRect& room);
 
 // Half of w rounded to nearest, an exact half going to the even neighbour.
 int HalfEven(int w);

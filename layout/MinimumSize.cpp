@@ -27,43 +27,75 @@ int GroupHeightNeeded(const RadioGroup* g)
 
 int RightOf(const QWidget* w) { return Left(w) + Width(w); }
 
-} // namespace
+// What the explorer page needs: the least frame side b, the least height p of the strip under
+// the frames (the sketch box's side), and the least room right of the sketch box's left edge.
+struct PageNeeds {
+    int frame = 0;
+    int strip = 0;
+    int rowRight = 0;     // the second half of the button row, from the frame's side
+    int columnRight = 0;  // the manual-entry column's right edge
+};
 
 // The layout gives frames of b = R(W/2) - 6 and a sketch box of p = H - b - 6 - status for a
 // page of W x H. The rules below follow its placements: the row of buttons under the frames
 // starts at b + 4, the radio groups and the manual-entry column under that row, the sketch
 // box in the lower right corner.
-QSize MinimumClientSize(TForm1* f)
+PageNeeds Needs(TForm1* f)
 {
-    const int status = Height(f->StatusBar1);
     const int row = Height(f->Button1);
+    PageNeeds n;
 
     // Button3 starts the second half of the row at b + 4, right of Button4; Button6 (and
     // Button7) right of the manual-entry column, which it faces at the same height.
-    const int columnRight = std::max({RightOf(f->Label3), Left(f->Label3) + Width(f->Edit1),
-                                      Left(f->Label3) + Width(f->Edit2), Left(f->Label3) + Width(f->draw)});
+    n.columnRight = std::max({RightOf(f->Label3), Left(f->Label3) + Width(f->Edit1),
+                              Left(f->Label3) + Width(f->Edit2), Left(f->Label3) + Width(f->draw)});
     const int leftRow = 2 + Width(f->Button1) + 2 + Width(f->Button2) + 2 + Width(f->Button4);
-    const int bNeeded = std::max(leftRow + 2 - 4, columnRight + 2 - 4 - Width(f->Button3));
+    n.frame = std::max(leftRow + 2 - 4, n.columnRight + 2 - 4 - Width(f->Button3));
 
     // The sketch box holds the radio groups' height (p - 2 - row - 4) and must leave the
     // manual-entry column above the status line.
     const int groups = std::max(GroupHeightNeeded(f->RadioGroup1), GroupHeightNeeded(f->RadioGroup2));
     const int column = 4 + row + 2 + Height(f->Label3) + 2 + Height(f->Edit1) + 2 + Height(f->Edit2) + 2
                        + Height(f->draw);
-    const int p = std::max(groups + 2 + row + 4, column - 6);
+    n.strip = std::max(groups + 2 + row + 4, column - 6);
 
     // Right of the second half of the row lies the sketch box.
-    const int secondRow = 4 + Width(f->Button3) + std::max({Width(f->Button5), Width(f->Button6), Width(f->Button7)});
+    n.rowRight = 4 + Width(f->Button3) + std::max({Width(f->Button5), Width(f->Button6), Width(f->Button7)});
+    return n;
+}
 
-    const QMargins around = f->PageControl1->contentsMargins();
+// The narrowest page width at which the controls fit side by side.
+int SmallestPageWidth(const PageNeeds& n)
+{
     for (int W = 0; W < 100000; ++W) {
         const int b = HalfEven(W) - 6;
-        if (b < bNeeded)
+        if (b < n.frame)
             continue;
-        if (W - 2 - p < std::max(b + secondRow, columnRight) + 2)
+        if (W - 2 - n.strip < std::max(b + n.rowRight, n.columnRight) + 2)
             continue;
-        const int H = p + b + 6 + status;
-        return {W + around.left() + around.right(), H + around.top() + around.bottom()};
+        return W;
     }
-    return {0, 0};
+    return 0;
+}
+
+} // namespace
+
+QSize MinimumClientSize(TForm1* f)
+{
+    const PageNeeds n = Needs(f);
+    const int W = SmallestPageWidth(n);
+    const int H = n.strip + HalfEven(W) - 6 + 6 + Height(f->StatusBar1);
+    const QMargins around = f->PageControl1->contentsMargins();
+    return {W + around.left() + around.right(), H + around.top() + around.bottom()};
+}
+
+int UsablePageWidth(TForm1* f, int pageHeight)
+{
+    const PageNeeds n = Needs(f);
+    // The strip is p = H - b - 6 - status with b = R(W/2) - 6: it holds the controls while
+    // R(W/2) <= m below. R is monotonic, so the widest such W is 2m, or 2m + 1 where that
+    // odd width's half rounds down to m (m even).
+    const int m = pageHeight - 6 - Height(f->StatusBar1) - n.strip + 6;
+    const int widest = m < 0 ? 0 : (m % 2 == 0 ? 2 * m + 1 : 2 * m);
+    return std::max(widest, SmallestPageWidth(n));
 }

@@ -8,3 +8,9 @@ class TForm1;
 // explorer page overlapping (the pairs it lays over each other on purpose aside) and every
 // radio button whole. Read from the controls' sizes as they now stand.
 QSize MinimumClientSize(TForm1* f);
+
+// The widest explorer page of the given height whose strip under the pictures is as high as
+// the smallest page's, so that it still holds the colour groups, the manual-entry column and
+// the sketch; never narrower than the smallest page. A wider page of that height would only
+// squeeze the strip (a room wide for its height, as a 16:9 screen is).
+int UsablePageWidth(TForm1* f, int pageHeight);

@@ -1,5 +1,7 @@
 #include "Unit1Resource.h"
 
+#include <QDir>
+
 namespace resource {
 
 namespace {
@@ -99,6 +101,14 @@ QString BuiltInAboutText()
         "зависят скорость работы и качество изображения. Хороший выбор - 1024 X 768\n"
         "и 64 цвета, хотя лучшие значения зависят от мощности компьютера\n"
         "и размера монитора.");
+}
+
+QIcon WindowIcon()
+{
+    QIcon icon;
+    for (const QString& size : QDir(QStringLiteral(":/icons")).entryList({QStringLiteral("*.png")}))
+        icon.addFile(QStringLiteral(":/icons/") + size);
+    return icon;
 }
 
 }  // namespace resource

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -50,5 +51,8 @@ const std::vector<Control>& MainControls();
 
 // The About text shown when no "about.rtf" is found.
 QString BuiltInAboutText();
+
+// The program's icon in every size it is drawn in, for the window's title bar and task list.
+QIcon WindowIcon();
 
 }  // namespace resource

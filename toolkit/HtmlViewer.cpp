@@ -126,6 +126,35 @@ QVariant HtmlViewer::loadResource(int type, const QUrl& name)
 
 QImage HtmlViewer::Picture(const QString& path)
 {
+    // On a screen at more than the normal scale, "name@2x.ext" beside the named picture takes
+    // its place: the page lays it out at the same size and the screen shows every one of its
+    // pixels. Without one, the named picture is shown enlarged.
+    if (devicePixelRatioF() > 1 && !path.isEmpty()) {
+        const int dot = path.lastIndexOf(QLatin1Char('.'));
+        const int slash = path.lastIndexOf(QLatin1Char('/'));
+        QString sharpPath = path;
+        sharpPath.insert(dot > slash ? dot : path.size(), QStringLiteral("@2x"));
+        QImage sharp = Decoded(sharpPath);
+        if (!sharp.isNull()) {
+            sharp.setDevicePixelRatio(2);
+            return sharp;
+        }
+    }
+    QImage image = Decoded(path);
+    if (image.isNull()) {
+        // A null picture would make the document try the name as a file of its own; a small
+        // mark of a missing picture stands in.
+        image = style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage();
+        if (image.isNull()) {
+            image = QImage(1, 1, QImage::Format_ARGB32);
+            image.fill(Qt::transparent);
+        }
+    }
+    return image;
+}
+
+QImage HtmlViewer::Decoded(const QString& path)
+{
     const auto known = pictures_.constFind(path);
     if (known != pictures_.constEnd())
         return *known;
@@ -140,15 +169,6 @@ QImage HtmlViewer::Picture(const QString& path)
             image = reader.read();
             if (pictureBytes_ + image.sizeInBytes() > kMaxAllPictureBytes)
                 image = QImage();
-        }
-    }
-    if (image.isNull()) {
-        // A null picture would make the document try the name as a file of its own; a small
-        // mark of a missing picture stands in.
-        image = style()->standardIcon(QStyle::SP_FileIcon).pixmap(16, 16).toImage();
-        if (image.isNull()) {
-            image = QImage(1, 1, QImage::Format_ARGB32);
-            image.fill(Qt::transparent);
         }
     }
     pictureBytes_ += image.sizeInBytes();

@@ -18,6 +18,8 @@
 //   Qt's viewer lays out quickly; otherwise it is not shown at all.
 // - Lines break between words only; a word longer than a line runs on past the edge.
 // - A picture that cannot be shown is read once; later paints reuse the answer.
+// - On a screen at more than the normal scale a picture "name@2x.png" beside "name.png" is
+//   shown in its place, at the same size on the page.
 // - A click on an http or https link opens it in the user's browser and leaves the page as it
 //   is; links of any other kind and to files outside the folder do nothing. Links within the
 //   page move to their anchor.
@@ -46,7 +48,10 @@ protected:
 private:
     // The page text when the file may be shown, decoded as Qt's viewer decodes it.
     std::optional<QString> ReadPage(const QString& path);
+    // The picture to show for a path, its sharper variant at a high scale, or a missing mark.
     QImage Picture(const QString& path);
+    // A picture read and decoded once within the limits; null when it cannot be.
+    QImage Decoded(const QString& path);
     QString StyleSheet(const QString& path);
     std::optional<QByteArray> ReadResource(const QString& path, qint64 maxBytes);
     QString LocalPath(const QUrl& url) const;

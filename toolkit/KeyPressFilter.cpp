@@ -19,18 +19,28 @@ bool KeyPressFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* ke = static_cast<QKeyEvent*>(event);
-    if (ke->text().size() != 1 || ke->key() == Qt::Key_Delete || ke->key() == Qt::Key_Tab
+    const QString original = ke->text();
+    if (original.isEmpty() || ke->key() == Qt::Key_Delete || ke->key() == Qt::Key_Tab
         || ke->key() == Qt::Key_Backtab)
         return false;
-    const QChar original = ke->text().at(0);
-    QChar key = original;
-    hook_(key);
-    if (key == QChar(27))
-        return true;
-    if (key == original)
+    // Each character of the key's text goes past the hook. One outside the Basic Multilingual
+    // Plane (a pair of UTF-16 halves) cannot be handed over as one character, and none of them
+    // takes part in a number: it is dropped.
+    QString kept;
+    for (const char32_t c : original.toUcs4()) {
+        if (c > 0xFFFF)
+            continue;
+        QChar key(static_cast<char16_t>(c));
+        hook_(key);
+        if (key != QChar(27))
+            kept += key;
+    }
+    if (kept == original)
         return false;
-    // The replaced character goes in as if it had been typed.
-    QKeyEvent replaced(QEvent::KeyPress, 0, ke->modifiers(), QString(key));
+    if (kept.isEmpty())
+        return true;
+    // The replaced text goes in as if it had been typed.
+    QKeyEvent replaced(QEvent::KeyPress, 0, ke->modifiers(), kept);
     edit_->event(&replaced);
     return true;
 }

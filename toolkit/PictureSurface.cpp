@@ -26,6 +26,6 @@ QImage PictureSurface::Bitmap24() const { return Image().convertToFormat(QImage:
 
 void PictureSurface::mousePressEvent(QMouseEvent* e)
 {
-    const QPoint pt = e->position().toPoint();
+    const QPoint pt = DevicePoint(e->position());
     emit MouseDown(pt.x(), pt.y());
 }

@@ -19,7 +19,7 @@ public:
     // becomes the current position.
     void LineTo(int x, int y);
 
-    // The surface as a 24-bit bitmap of exactly the control's size.
+    // The surface as a 24-bit bitmap of exactly the control's size in device pixels.
     QImage Bitmap24() const;
 
 signals:

@@ -9,10 +9,24 @@ SurfaceControl::SurfaceControl(QWidget* parent, QColor ground) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QSize SurfaceControl::DeviceSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return {qRound(width() * ratio), qRound(height() * ratio)};
+}
+
+QPoint SurfaceControl::DevicePoint(const QPointF& position) const
+{
+    // The platform reports device positions divided by the ratio: scaled back they are whole.
+    return (position * devicePixelRatioF()).toPoint();
+}
+
 void SurfaceControl::Fit() const
 {
-    if (image_.size() != size()) {
-        image_ = QImage(size(), QImage::Format_RGB32);
+    const qreal ratio = devicePixelRatioF();
+    if (image_.size() != DeviceSize() || image_.devicePixelRatio() != ratio) {
+        image_ = QImage(DeviceSize(), QImage::Format_RGB32);
+        image_.setDevicePixelRatio(ratio);
         image_.fill(ground_);
     }
 }
@@ -40,7 +54,8 @@ void SurfaceControl::SetPixel(int x, int y, kestrane::Color color)
     if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height())
         return;
     reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = ToRgb(color);
-    update(x, y, 1, 1);
+    const qreal ratio = image_.devicePixelRatio();
+    update(QRectF(x / ratio, y / ratio, 1 / ratio, 1 / ratio).toAlignedRect());
 }
 
 kestrane::Color SurfaceControl::Pixel(int x, int y) const
@@ -56,11 +71,14 @@ void SurfaceControl::paintEvent(QPaintEvent* e)
 {
     Fit();
     QPainter p(this);
-    p.drawImage(e->rect(), image_, e->rect());
+    // The part of the image under the dirty rectangle, device pixel for device pixel.
+    const qreal ratio = image_.devicePixelRatio();
+    const QRectF area(e->rect());
+    p.drawImage(area, image_, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 
 void SurfaceControl::mouseMoveEvent(QMouseEvent* e)
 {
-    const QPoint pt = e->position().toPoint();
+    const QPoint pt = DevicePoint(e->position());
     emit MouseMove(pt.x(), pt.y());
 }

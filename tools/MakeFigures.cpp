@@ -2,6 +2,9 @@
 // the same view windows, escape loops, palette and sketch as the program, so every figure
 // is the picture the program shows for the settings named in its caption.
 //
+// Every figure comes twice: "name.png" at the size the page shows it, and "name@2x.png" at
+// twice that size, which the theory page shows on screens at twice the scale or more.
+//
 // Usage: make_figures [output folder]   (default: resources/figures of the source tree)
 
 #include <QDir>
@@ -98,7 +101,7 @@ QVector<QPointF> KochStep(const QVector<QPointF>& line)
 // The first steps of the Koch curve, one row each, and the fifth step at the bottom.
 // A row with a bump is as high as the curve over its base: a third of the base times
 // sin 60 degrees; the plain segment of step 0 needs only a narrow row.
-QImage Koch()
+QImage Koch(int scale)
 {
     const int width = kFigureSize, margin = 10;
     struct Row { int step; int height; };
@@ -106,9 +109,10 @@ QImage Koch()
     int total = 0;
     for (const Row& r : rows)
         total += r.height;
-    QImage image(width, total, QImage::Format_RGB32);
+    QImage image(width * scale, total * scale, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    painter.scale(scale, scale);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1.2));
     int top = 0;
@@ -123,9 +127,13 @@ QImage Koch()
     return image;
 }
 
-bool Write(const QDir& dir, const char* name, const QImage& image)
+// "name.png" at the page's own size, "name@2x.png" at twice that size.
+bool Write(const QDir& dir, const char* name, int scale, const QImage& image)
 {
-    const QString path = dir.filePath(QString::fromLatin1(name));
+    QString file = QString::fromLatin1(name);
+    if (scale > 1)
+        file.insert(file.lastIndexOf(QLatin1Char('.')), QStringLiteral("@%1x").arg(scale));
+    const QString path = dir.filePath(file);
     if (!image.save(path, "PNG", 9)) {
         std::fprintf(stderr, "make_figures: cannot write %s\n", qPrintable(path));
         return false;
@@ -165,20 +173,23 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    bool ok = Write(dir, "koch.png", Koch());
-    ok = Write(dir, "mandel.png", Mandelbrot(kMandelDefaultWindow, 32, 0)) && ok;
-
     // Three nine-cell zooms (middle left, then the centre twice) land on the largest
     // small copy of the set, on the real axis near -1.75.
     ViewWindow copy = kMandelDefaultWindow;
     for (const std::uint8_t code : {4, 5, 5})
         ApplyZoomCell(copy, code, kMandelDefaultWindow);
-    ok = Write(dir, "mandel_copy.png", Mandelbrot(copy, 128, 0)) && ok;
 
-    for (const JuliaFigure& f : kJuliaFigures)
-        ok = Write(dir, f.file, Julia(f.re, f.im, f.colorCount, 0)) && ok;
-
-    // The cursor over the rabbit's C: the grid holds the imaginary part negated.
-    ok = Write(dir, "sketch_rabbit.png", Sketch(ComplexPoint{-0.1226, -0.7449})) && ok;
+    bool ok = true;
+    // At twice the size the pictures are what the program shows at twice the scale: the
+    // same views computed at every screen pixel.
+    for (const int scale : {1, 2}) {
+        ok = Write(dir, "koch.png", scale, Koch(scale)) && ok;
+        ok = Write(dir, "mandel.png", scale, Mandelbrot(kMandelDefaultWindow, 32, 0, kFigureSize * scale)) && ok;
+        ok = Write(dir, "mandel_copy.png", scale, Mandelbrot(copy, 128, 0, kFigureSize * scale)) && ok;
+        for (const JuliaFigure& f : kJuliaFigures)
+            ok = Write(dir, f.file, scale, Julia(f.re, f.im, f.colorCount, 0, kFigureSize * scale)) && ok;
+        // The cursor over the rabbit's C: the grid holds the imaginary part negated.
+        ok = Write(dir, "sketch_rabbit.png", scale, Sketch(ComplexPoint{-0.1226, -0.7449}, kSketchSize * scale)) && ok;
+    }
     return ok ? 0 : 1;
 }

@@ -2,8 +2,12 @@
 // under a real window manager. It says "ready <window id>" once shown, then answers lines on
 // its standard input:
 //   state  -> "state <client w> <client h> <picture side> <sketch side> <ratio>
-//              <status x y w h> <gauge x y w h>"  (sizes logical; the rectangles in device
-//              pixels from the client area's top left)
+//              <status x y w h> <gauge x y w h> <page w> <page h>"  (sizes logical; the
+//              rectangles in device pixels from the client area's top left)
+//   usable -> "usable ok", or "usable" and what a user could not reach or read
+//   picture -> "picture <x y w h> <columns> <rows>": the Mandelbrot picture in device pixels
+//              from the client area's top left, and the size of the image it was computed in
+//   jpeg <path> -> saves the Mandelbrot picture there through the save dialog: "saved"
 //   save   -> clicks a Save button; once the save dialog is up: "dialog <its window id>"
 //   go     -> confirms a name in a folder that does not exist; once the error box is up:
 //              "box <box window id> <OK button centre x y in device pixels from the box's
@@ -32,6 +36,7 @@
 #include "StatusLine.h"
 #include "Gauge.h"
 #include "Unit1.h"
+#include "Usability.h"
 
 namespace {
 
@@ -51,7 +56,49 @@ void State()
     const double ratio = Form1->devicePixelRatioF();
     std::cout << "state " << Form1->width() << " " << Form1->height() << " " << Form1->Image1->width() << " "
               << Form1->PaintBox1->height() << " " << ratio << " " << DeviceRect(Form1->StatusBar1, ratio) << " "
-              << DeviceRect(Form1->Gauge1, ratio) << std::endl;
+              << DeviceRect(Form1->Gauge1, ratio) << " " << Width(Form1->TabSheet1) << " "
+              << Height(Form1->TabSheet1) << std::endl;
+}
+
+void Usable()
+{
+    std::string line = "usable";
+    const std::vector<std::string> problems = usability::Problems(Form1);
+    if (problems.empty())
+        line += " ok";
+    // The first few, so that the line stays within what the test reads at once.
+    for (std::size_t i = 0; i < problems.size() && i < 2; ++i)
+        line += " " + problems[i].substr(0, 90) + ";";
+    if (problems.size() > 2)
+        line += " and " + std::to_string(problems.size() - 2) + " more";
+    std::cout << line << std::endl;
+}
+
+void Picture()
+{
+    const double ratio = Form1->devicePixelRatioF();
+    const QSize image = Form1->Image1->Surface().size();
+    std::cout << "picture " << DeviceRect(Form1->Image1, ratio) << " " << image.width() << " " << image.height()
+              << std::endl;
+}
+
+// Saves the Mandelbrot picture as a user does: the Save button, a name typed, Save.
+void SaveJpeg(const QString& path)
+{
+    auto* poll = new QTimer(Form1);
+    QObject::connect(poll, &QTimer::timeout, [poll, path] {
+        auto* dialog = qobject_cast<SavePictureDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        poll->stop();
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    poll->start(20);
+    QTest::mouseClick(Form1->Button4, Qt::LeftButton);
+    poll->deleteLater();
+    std::cout << "saved" << std::endl;
 }
 
 void ConfirmSave()
@@ -137,6 +184,12 @@ int main(int argc, char** argv)
                 QTimer::singleShot(0, FailedSave);
             else if (line == "go")
                 ConfirmSave();
+            else if (line == "usable")
+                Usable();
+            else if (line == "picture")
+                Picture();
+            else if (line.rfind("jpeg ", 0) == 0)
+                QTimer::singleShot(0, [path = QString::fromStdString(line.substr(5))] { SaveJpeg(path); });
             else if (line == "quit")
                 Form1->close();
         }

@@ -1,9 +1,11 @@
 // The program's window under real window managers (Openbox, xfwm4) on virtual X servers of
 // the test's own, with a panel that reserves space at the bottom of the screen: the window
-// fits the room that is left, follows maximising and resizing, fits at twice the scale, opens
-// on the primary of two monitors, and an error box comes up above it and takes the click.
+// fits the room that is left, follows maximising and resizing, keeps every control usable on
+// 16:9 and wider screens and at twice the scale, draws sharp pictures there, opens on the
+// primary of two monitors, and an error box comes up above it and takes the click.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -40,7 +42,6 @@ int HalfEven(int w)
 
 constexpr int kTabRow = 24;
 constexpr int kStatus = 19;
-constexpr int kPanel = 24;
 
 struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
@@ -177,14 +178,14 @@ private:
 };
 
 // A panel along the bottom of the screen that reserves its height, as a desktop's panel does.
-Window ShowPanel(Display* d, int screenWidth, int screenHeight)
+Window ShowPanel(Display* d, int screenWidth, int screenHeight, int height)
 {
     const Window root = DefaultRootWindow(d);
-    const Window panel = XCreateSimpleWindow(d, root, 0, screenHeight - kPanel, screenWidth, kPanel, 0, 0, 0x404040);
+    const Window panel = XCreateSimpleWindow(d, root, 0, screenHeight - height, screenWidth, height, 0, 0, 0x404040);
     const Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
     XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(&dock), 1);
-    const long strut[12] = {0, 0, 0, kPanel, 0, 0, 0, 0, 0, 0, 0, screenWidth - 1};
+    const long strut[12] = {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, screenWidth - 1};
     XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(strut), 12);
     XChangeProperty(d, panel, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32, PropModeReplace,
@@ -199,6 +200,7 @@ struct State {
     int clientW = 0, clientH = 0, side = 0, sketch = 0;
     double ratio = 0;
     Rect status, gauge;
+    int pageW = 0, pageH = 0;
 };
 
 bool Ask(Probe& probe, State& s)
@@ -206,19 +208,30 @@ bool Ask(Probe& probe, State& s)
     if (!probe.Send("state"))
         return false;
     const std::string line = probe.ReadLine();
-    return std::sscanf(line.c_str(), "state %d %d %d %d %lf %d %d %d %d %d %d %d %d", &s.clientW, &s.clientH, &s.side,
-                       &s.sketch, &s.ratio, &s.status.x, &s.status.y, &s.status.w, &s.status.h, &s.gauge.x,
-                       &s.gauge.y, &s.gauge.w, &s.gauge.h) == 13;
+    return std::sscanf(line.c_str(), "state %d %d %d %d %lf %d %d %d %d %d %d %d %d %d %d", &s.clientW, &s.clientH,
+                       &s.side, &s.sketch, &s.ratio, &s.status.x, &s.status.y, &s.status.w, &s.status.h, &s.gauge.x,
+                       &s.gauge.y, &s.gauge.w, &s.gauge.h, &s.pageW, &s.pageH) == 15;
 }
 
-// The sizes the layout gives a client area of w x h (logical pixels): the pictures' side and
-// the sketch box's.
+// The sizes the layout gives an explorer page of w x (client height h) (logical pixels): the
+// pictures' side and the sketch box's.
 std::pair<int, int> LaidOutFor(int w, int h)
 {
     const int page = h - kTabRow;
     const int b = HalfEven(w) - 6;
     const int p = page - b - 6 - kStatus;
     return {b - 2, std::max(0, p - 2)};
+}
+
+// What the user could not reach or read on the explorer page, as the window says.
+std::string Unusable(Probe& probe)
+{
+    if (!probe.Send("usable"))
+        return "no answer";
+    std::string line = probe.ReadLine();
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back())))
+        line.pop_back();
+    return line == "usable ok" ? std::string() : line;
 }
 
 // The window as the server has it and as it says it is laid out agree, and stay so.
@@ -230,9 +243,13 @@ bool Settled(Display* d, Probe& probe, Window window, State& s)
         const Rect now = ClientRect(d, window);
         if (!(now == before) || !Ask(probe, s))
             return false;
-        const int w = int(now.w / s.ratio + 0.5);
-        const int h = int(now.h / s.ratio + 0.5);
-        if (s.clientW != w || s.clientH != h || LaidOutFor(w, h) != std::make_pair(s.side, s.sketch))
+        // The window's size as the program has it, in its own units: at twice the scale an odd
+        // number of screen pixels is half a unit either way.
+        if (std::abs(s.clientW * s.ratio - now.w) >= s.ratio || std::abs(s.clientH * s.ratio - now.h) >= s.ratio)
+            return false;
+        // The explorer page spans the client area, or a centred part of it in a window wider
+        // than its height can use.
+        if (s.pageW > s.clientW || LaidOutFor(s.pageW, s.clientH) != std::make_pair(s.side, s.sketch))
             return false;
         before = now;
     }
@@ -244,6 +261,11 @@ struct Desk {
     const char* wm;
     int width, height;
     bool failedSave;
+    int panel = 24;
+    // A room wide for its height: the window takes a centred part of it.
+    bool wide = false;
+    const char* scaleFactor = nullptr;  // QT_SCALE_FACTOR while the program starts
+    const char* resources = nullptr;    // merged into the server's X resources first
 };
 
 void PrintTo(const Desk& desk, std::ostream* out) { *out << desk.name; }
@@ -261,18 +283,23 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
     // Running once it has published the work area.
     if (!WaitFor([&] { return WindowManagerRuns(d) && WorkArea(d).w > 0; }))
         GTEST_SKIP() << desk.wm << " could not start here";
-    const Window panel = ShowPanel(d, desk.width, desk.height);
+    const Window panel = ShowPanel(d, desk.width, desk.height, desk.panel);
     // A panel mapped while the window manager still starts up may go unseen: shown again.
-    for (int i = 0; i < 3 && !WaitFor([&] { return WorkArea(d).h == desk.height - kPanel; }, 5); ++i) {
+    for (int i = 0; i < 3 && !WaitFor([&] { return WorkArea(d).h == desk.height - desk.panel; }, 5); ++i) {
         XUnmapWindow(d, panel);
         XMapWindow(d, panel);
         XFlush(d);
     }
-    ASSERT_EQ(WorkArea(d).h, desk.height - kPanel) << "the window manager did not take the panel's strut";
+    ASSERT_EQ(WorkArea(d).h, desk.height - desk.panel) << "the window manager did not take the panel's strut";
     const Rect area = WorkArea(d);
     const Rect screen{0, 0, desk.width, desk.height};
 
+    if (desk.resources)
+        ASSERT_EQ(RunOn(x.Name(), std::string("sh -c 'echo \"") + desk.resources + "\" | xrdb -merge'"), 0);
+    if (desk.scaleFactor)
+        setenv("QT_SCALE_FACTOR", desk.scaleFactor, 1);
     Probe probe(DESKTOP_PROBE, {}, x.Name());
+    unsetenv("QT_SCALE_FACTOR");
     ASSERT_TRUE(probe.Started());
     unsigned long window = 0;
     ASSERT_EQ(std::sscanf(probe.ReadLine().c_str(), "ready %lu", &window), 1);
@@ -280,33 +307,108 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
     State s;
     const auto expectFits = [&](const char* when) {
         SCOPED_TRACE(when);
-        ASSERT_TRUE(WaitFor([&] { return Settled(d, probe, window, s); })) << "the layout never matched the window";
+        ASSERT_TRUE(WaitFor([&] { return Settled(d, probe, window, s); }))
+            << "the layout never matched the window " << ClientRect(d, window) << ": client " << s.clientW << "x"
+            << s.clientH << ", page " << s.pageW << "x" << s.pageH << ", picture " << s.side << ", sketch "
+            << s.sketch;
         const Rect outer = OuterRect(d, window);
         const Rect client = ClientRect(d, window);
         EXPECT_TRUE(outer.Within(area)) << outer << " outside " << area;
         for (const Rect& r : {s.status, s.gauge}) {
-            const Rect onScreen{client.x + r.x, client.y + r.y, r.w, r.h};
+            // A window an odd number of screen pixels high at twice the scale is half a unit
+            // lower than Qt counts it: the last screen row of the bottom strip may be cut.
+            const Rect onScreen{client.x + r.x, client.y + r.y, r.w, r.h - int(s.ratio) + 1};
             EXPECT_TRUE(onScreen.Within(area)) << onScreen << " outside " << area << "; window " << client << " in "
                                                << outer;
             EXPECT_TRUE(onScreen.Within(screen));
         }
+        EXPECT_EQ(Unusable(probe), "") << "window " << client << ", page " << s.pageW << "x" << s.pageH;
     };
 
-    // At start-up the window with its frame takes exactly the room left by the panel.
     expectFits("start-up");
-    EXPECT_EQ(OuterRect(d, window), area);
+    const Rect outer = OuterRect(d, window);
+    if (!desk.wide) {
+        // The window with its frame takes exactly the room left by the panel.
+        EXPECT_EQ(outer, area);
+    } else {
+        // The room's whole height, the width that height can use, centred across the room.
+        EXPECT_EQ(outer.y, area.y);
+        EXPECT_LE(std::abs(outer.h - area.h), int(s.ratio) - 1) << outer << " in " << area;
+        EXPECT_LT(outer.w, area.w);
+        const int leftGap = outer.x - area.x;
+        const int rightGap = area.x + area.w - outer.x - outer.w;
+        EXPECT_LE(std::abs(rightGap - leftGap), int(2 * s.ratio)) << outer << " in " << area;
+    }
     const Rect started = ClientRect(d, window);
+
+    if (s.ratio > 1) {
+        // Sharp at the screen's own pixels: the picture holds a computed column for every
+        // device pixel it covers, the screen shows pixels that differ within 2 x 2 blocks,
+        // and a saved picture has the device size.
+        ASSERT_TRUE(probe.Send("picture"));
+        Rect shown;
+        int columns = 0, rows = 0;
+        ASSERT_EQ(std::sscanf(probe.ReadLine().c_str(), "picture %d %d %d %d %d %d", &shown.x, &shown.y, &shown.w,
+                              &shown.h, &columns, &rows),
+                  6);
+        EXPECT_EQ(columns, shown.w);
+        EXPECT_EQ(rows, shown.h);
+        EXPECT_EQ(columns, int(s.side * s.ratio + 0.5));
+        int w = 0, h = 0;
+        const std::vector<unsigned> shot = x.Screenshot(w, h);
+        long blocks = 0, mixed = 0;
+        for (int y = started.y + shown.y; y + 1 < started.y + shown.y + shown.h; y += 2)
+            for (int xx = started.x + shown.x; xx + 1 < started.x + shown.x + shown.w; xx += 2) {
+                const unsigned p = shot[std::size_t(y) * w + xx];
+                ++blocks;
+                if (shot[std::size_t(y) * w + xx + 1] != p || shot[std::size_t(y + 1) * w + xx] != p
+                    || shot[std::size_t(y + 1) * w + xx + 1] != p)
+                    ++mixed;
+            }
+        EXPECT_GT(mixed, blocks / 100) << mixed << " of " << blocks << " 2x2 blocks are not one colour";
+
+        char dir[] = "/tmp/kestrane-jpeg-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string jpeg = std::string(dir) + "/Mandel.jpg";
+        ASSERT_TRUE(probe.Send("jpeg " + jpeg));
+        ASSERT_EQ(probe.ReadLine().rfind("saved", 0), 0u);
+        FILE* identify = popen(("identify -format '%w %h' " + jpeg).c_str(), "r");
+        int jw = 0, jh = 0;
+        ASSERT_NE(identify, nullptr);
+        EXPECT_EQ(std::fscanf(identify, "%d %d", &jw, &jh), 2);
+        pclose(identify);
+        EXPECT_EQ(jw, columns);
+        EXPECT_EQ(jh, rows);
+        std::system(("rm -rf " + std::string(dir)).c_str());
+    }
 
     const std::string id = std::to_string(window);
     ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
     expectFits("maximised");
+    if (desk.wide)
+        EXPECT_LT(s.pageW, s.clientW) << "the explorer page takes the whole wide window";
     ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
     expectFits("back from maximised");
 
-    ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1,900,680"), 0);
-    ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == started); })) << "the window was not resized";
-    expectFits("resized by the user");
-    EXPECT_LT(ClientRect(d, window).w, started.w);
+    if (!desk.wide) {
+        ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1,900,680"), 0);
+        ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == started); })) << "the window was not resized";
+        expectFits("resized by the user");
+        EXPECT_LT(ClientRect(d, window).w, started.w);
+    } else {
+        // Dragged wider than its height can use, then lower than it was.
+        const std::string wider = std::to_string(std::min(area.w - 40, started.w * 3 / 2));
+        ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1," + wider + "," + std::to_string(started.h)),
+                  0);
+        ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == started); })) << "the window was not resized";
+        expectFits("made wider by the user");
+        const Rect wide = ClientRect(d, window);
+        ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1," + std::to_string(wide.w) + ","
+                                      + std::to_string(started.h * 9 / 10)),
+                  0);
+        ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == wide); })) << "the window was not resized";
+        expectFits("made lower by the user");
+    }
 
     if (desk.failedSave) {
         // The save dialog, and the error box of a failed save, open above the window that
@@ -352,7 +454,15 @@ INSTANTIATE_TEST_SUITE_P(Desks, UnderWindowManager,
                          testing::Values(Desk{"openbox_1280x1024", "openbox", 1280, 1024, true},
                                          Desk{"openbox_1024x768", "openbox", 1024, 768, false},
                                          Desk{"xfwm4_1280x1024", "xfwm4", 1280, 1024, false},
-                                         Desk{"xfwm4_1024x768", "xfwm4", 1024, 768, false}),
+                                         Desk{"xfwm4_1024x768", "xfwm4", 1024, 768, false},
+                                         // Today's laptops and monitors, some at twice the scale.
+                                         Desk{"openbox_1366x768", "openbox", 1366, 768, false, 30, true},
+                                         Desk{"xfwm4_1920x1080", "xfwm4", 1920, 1080, false, 24, true},
+                                         Desk{"openbox_2560x1080", "openbox", 2560, 1080, false, 24, true},
+                                         Desk{"openbox_1920x1080_scale_2", "openbox", 1920, 1080, false, 24, true,
+                                              "2"},
+                                         Desk{"openbox_3840x2160_dpi_192", "openbox", 3840, 2160, false, 48, true,
+                                              nullptr, "Xft.dpi: 192"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two monitors side by side, the right one primary, under Openbox: the window opens on the
@@ -397,8 +507,8 @@ TEST(OnAWideDesktop, WindowFitsThePrimaryMonitorAtEveryScale)
         const Rect client = ClientRect(d, window);
         EXPECT_TRUE(outer.Within(primary)) << outer << " not on " << primary;
         EXPECT_TRUE(outer.Within(WorkArea(d))) << outer << " outside " << WorkArea(d);
-        // It takes the monitor, not a corner of it.
-        EXPECT_GT(outer.w, primary.w * 9 / 10);
+        // It takes the monitor's height and the width that height can use, not a corner.
+        EXPECT_GT(outer.w, primary.w / 2);
         EXPECT_GT(outer.h, primary.h * 9 / 10);
         for (const Rect& r : {s.status, s.gauge}) {
             const Rect onScreen{client.x + r.x, client.y + r.y, r.w, r.h};

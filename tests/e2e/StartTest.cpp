@@ -4,10 +4,19 @@
 #include <set>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 #include <QImage>
 
 #include "Palette.h"
 #include "XvfbSession.h"
+
+// Last: Xlib's macros clash with the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace kestrane;
 
@@ -61,4 +70,69 @@ TEST(RealWindow, ShowsBothPicturesOnAnXServer)
 
     const int status = x.Stop(pid, SIGTERM);
     EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
+}
+
+// The window carries the program's identity: its icon is the program's own, and the class a
+// dock matches it to its menu entry by is the one that entry names.
+TEST(RealWindow, CarriesTheProgramsIconAndClass)
+{
+    XvfbSession x(1024, 768);
+    if (!x.Ok())
+        GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
+    const pid_t pid = x.Start(KESTRANE_BIN, KESTRANE_RESOURCES);
+    const unsigned long window = x.WaitForWindow("Form1");
+    ASSERT_NE(window, 0u) << "the window never appeared";
+
+    std::string entryClass;
+    std::ifstream entry(KESTRANE_DESKTOP_ENTRY);
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("StartupWMClass=", 0) == 0)
+            entryClass = line.substr(15);
+    ASSERT_FALSE(entryClass.empty()) << "the desktop entry names no StartupWMClass";
+    // As a user's tools read it: WM_CLASS(STRING) = "instance", "class".
+    FILE* xprop = popen(("xprop -display " + x.Name() + " -id " + std::to_string(window) + " WM_CLASS").c_str(), "r");
+    ASSERT_NE(xprop, nullptr);
+    char buffer[256] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, xprop) != nullptr;
+    pclose(xprop);
+    ASSERT_TRUE(read);
+    const std::string wmClass = buffer;
+    const auto quoted = wmClass.rfind(", \"");
+    ASSERT_NE(quoted, std::string::npos) << wmClass;
+    EXPECT_EQ(wmClass.substr(quoted + 3, wmClass.find('"', quoted + 3) - quoted - 3), entryClass) << wmClass;
+
+    // _NET_WM_ICON: width, height, then ARGB pixels, for each size; the 32-pixel one is the
+    // program's icon of that size.
+    ::Display* d = x.Display();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_ICON", False), 0, 1 << 22, False, XA_CARDINAL,
+                                 &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "the window has no icon";
+    const long* v = reinterpret_cast<const long*>(data);
+    const QImage expected = QImage(QString::fromUtf8(KESTRANE_ICONS "/32x32.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(expected.width(), 32);
+    bool found = false;
+    for (unsigned long i = 0; i + 2 <= count && !found; i += 2 + v[i] * v[i + 1]) {
+        if (v[i] != 32 || v[i + 1] != 32 || i + 2 + 32 * 32 > count)
+            continue;
+        found = true;
+        // Qt keeps the icon premultiplied on the way, so half-transparent pixels may come back a
+        // step or two off in colour.
+        for (int k = 0; k < 32 * 32; ++k) {
+            const QRgb got = static_cast<QRgb>(v[i + 2 + k]);
+            const QRgb want = expected.pixel(k % 32, k / 32);
+            ASSERT_EQ(qAlpha(got), qAlpha(want)) << "pixel " << k;
+            for (const int shift : {0, 8, 16})
+                ASSERT_LE(std::abs(int((got >> shift) & 0xff) - int((want >> shift) & 0xff)), qAlpha(want) == 255 ? 0 : 2)
+                    << "pixel " << k;
+        }
+    }
+    XFree(data);
+    EXPECT_TRUE(found) << "no 32 x 32 icon among the window's";
+
+    x.Stop(pid, SIGTERM);
 }

@@ -8,6 +8,7 @@
 #include "Gauge.h"
 #include "Geometry.h"
 #include "Init.h"
+#include "MinimumSize.h"
 #include "PageControl.h"
 #include "PaintBox.h"
 #include "PictureSurface.h"
@@ -153,12 +154,48 @@ TEST_F(Layout, SecondRunChangesNothing)
         EXPECT_EQ(children[i]->geometry(), first[i]) << children[i]->objectName().toStdString();
 }
 
-// On a screen wide for its height the sketch box comes out negative; sizes are raised to 0.
+// Given a room wide for its height, the steps themselves bring the sketch box out negative;
+// sizes are raised to 0. (The window is never given such a room: see the next test.)
 TEST_F(Layout, NegativeSizesBecomeZero)
 {
     Build({1600, 600});
+    ArrangeFormIn(QRect(0, 0, 1600, 600));
+    EXPECT_EQ(Width(Form1), 1600);
     EXPECT_EQ(Height(Form1->Bevel3), 0);
     EXPECT_EQ(Width(Form1->PaintBox1), 0);
     EXPECT_EQ(Height(Form1->RadioGroup1), 0);
     EXPECT_GT(Form1->Image1->height(), 0);
+}
+
+// The window takes the whole screen where the strip under the pictures holds the controls,
+// and on a screen wide for its height the widest part of it whose strip still does, centred.
+TEST_F(Layout, WindowTakesTheWidthItsHeightCanUse)
+{
+    struct Case {
+        QSize screen;
+        bool whole;
+    };
+    for (const Case c : {Case{{1024, 768}, true}, Case{{1280, 1024}, true}, Case{{640, 480}, true},
+                         Case{{1366, 768}, false}, Case{{1920, 1080}, false}, Case{{1600, 600}, false}}) {
+        SCOPED_TRACE(c.screen.width());
+        Build(c.screen);
+        EXPECT_EQ(Top(Form1), 0);
+        EXPECT_EQ(Height(Form1), c.screen.height());
+        if (c.whole) {
+            EXPECT_EQ(QRect(Left(Form1), 0, Width(Form1), 0), QRect(0, 0, c.screen.width(), 0));
+        } else {
+            EXPECT_LT(Width(Form1), c.screen.width());
+            EXPECT_EQ(Left(Form1), (c.screen.width() - Width(Form1)) / 2);
+        }
+        // The strip never falls below the smallest window's: the sketch box stays as large
+        // (a screen smaller than that window gives what it has).
+        if (c.screen.height() < MinimumClientSize(Form1).height()) {
+            TearDown();
+            continue;
+        }
+        const int smallestPage = MinimumClientSize(Form1).height() - kTabRow;
+        const int smallestFrame = HalfEven(MinimumClientSize(Form1).width()) - 6;
+        EXPECT_GE(Height(Form1->Bevel3), smallestPage - smallestFrame - 6 - 19) << Width(Form1);
+        TearDown();
+    }
 }

@@ -10,6 +10,7 @@
 #include "Init.h"
 #include "MinimumSize.h"
 #include "PageControl.h"
+#include "Usability.h"
 
 namespace {
 
@@ -28,37 +29,7 @@ QSize PageFor(QSize client)
 
 int PictureSideFor(QSize client) { return HalfEven(PageFor(client).width()) - 8; }
 
-// Controls of the explorer page that the layout lays over each other on purpose.
-bool MeantToOverlap(const QWidget* a, const QWidget* b)
-{
-    const TForm1* f = Form1;
-    const std::set<std::pair<const QWidget*, const QWidget*>> pairs = {
-        {f->Image1, f->Bevel1},      {f->Image2, f->Bevel2},         {f->PaintBox1, f->Bevel3},
-        {f->RadioGroup3, f->Bevel3}, {f->RadioGroup3, f->PaintBox1}, {f->Button6, f->Button7},
-        {f->Gauge1, f->StatusBar1},
-    };
-    return a == f->Label1 || b == f->Label1 || pairs.count({a, b}) || pairs.count({b, a});
-}
-
-// Pairs of controls that cover each other, and radio buttons cut short or outside their group.
-std::vector<std::string> Overlaps()
-{
-    std::vector<std::string> found;
-    const auto children = Form1->TabSheet1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    for (std::size_t i = 0; i < children.size(); ++i)
-        for (std::size_t j = i + 1; j < children.size(); ++j)
-            if (!MeantToOverlap(children[i], children[j])
-                && children[i]->geometry().intersects(children[j]->geometry()))
-                found.push_back(children[i]->objectName().toStdString() + " / "
-                                + children[j]->objectName().toStdString());
-    for (RadioGroup* g : {Form1->RadioGroup1, Form1->RadioGroup2})
-        for (int k = 0; g->Button(k); ++k) {
-            const QWidget* b = g->Button(k);
-            if (b->height() < b->sizeHint().height() || !g->rect().contains(b->geometry()))
-                found.push_back(g->objectName().toStdString() + " item " + std::to_string(k));
-        }
-    return found;
-}
+std::vector<std::string> Overlaps() { return usability::Overlaps(Form1); }
 
 class Desktop : public Window {
 protected:
@@ -156,9 +127,7 @@ TEST_F(Desktop, FollowingTheLayoutsOwnSizeRendersNothing)
 }
 
 // At its minimum size no two controls cover each other and every radio button is whole; the
-// window cannot be made smaller, unless the desktop itself has less room. (A window much
-// wider than tall leaves the sketch box and the radio groups too little height whatever its
-// size: the layout gives them what is left under the pictures.)
+// window cannot be made smaller, unless the desktop itself has less room.
 TEST_F(Desktop, MinimumSizeKeepsControlsApart)
 {
     StartOn({"large", QRect(0, 0, 1920, 1080), QMargins()}, {1920, 1080});
@@ -178,4 +147,43 @@ TEST_F(Desktop, MinimumSizeKeepsControlsApart)
     StartOn({"small screen", QRect(0, 0, 640, 480), QMargins()}, {640, 480});
     EXPECT_EQ(f()->minimumSize(), minimum.boundedTo(QSize(640, 480)));
     EXPECT_EQ(f()->size(), QSize(640, 480));
+}
+
+// A room wide for its height (16:9 laptops and monitors): the window keeps the room's height
+// and takes the widest width whose strip under the pictures still holds the controls, centred
+// across the room. Made wider by the user or the window manager, it keeps the explorer page
+// at that width, centred, and the rest empty. Either way every control stays reachable.
+TEST_F(Desktop, WideRoomsKeepEveryControlUsable)
+{
+    const Room rooms[] = {
+        {"1366x768 with a 30-pixel bottom panel", QRect(0, 0, 1366, 738), QMargins(2, 24, 2, 4)},
+        {"1920x1080", QRect(0, 0, 1920, 1080), QMargins(2, 24, 2, 2)},
+        {"2560x1080 with a panel at the left", QRect(48, 0, 2512, 1080), QMargins(3, 20, 3, 3)},
+        {"3840x1080, two monitors' width", QRect(0, 0, 3840, 1080), QMargins(2, 24, 2, 2)},
+    };
+    for (const Room& room : rooms) {
+        SCOPED_TRACE(room.name);
+        StartOn(room, room.workArea.size() + QSize(room.workArea.left(), 30));
+        const QRect outer(Left(f()), Top(f()), Width(f()), Height(f()));
+        EXPECT_EQ(outer.top(), room.workArea.top());
+        EXPECT_EQ(outer.height(), room.workArea.height());
+        EXPECT_LT(outer.width(), room.workArea.width());
+        // Centred; an odd pixel goes to the right.
+        const int leftGap = outer.left() - room.workArea.left();
+        const int rightGap = room.workArea.right() - outer.right();
+        EXPECT_TRUE(rightGap == leftGap || rightGap == leftGap + 1) << leftGap << " / " << rightGap;
+        EXPECT_EQ(Width(f()->TabSheet1), PageFor(f()->size()).width());
+        EXPECT_EQ(usability::Problems(f()), std::vector<std::string>{});
+
+        // Maximised: the window takes the whole room, the explorer page keeps its width.
+        const int page = Width(f()->TabSheet1);
+        f()->resize(room.workArea.size().shrunkBy(room.frame));
+        f()->FormResize();
+        EXPECT_EQ(f()->width(), room.workArea.width() - room.frame.left() - room.frame.right());
+        EXPECT_EQ(Width(f()->TabSheet1), page);
+        const int pageLeft = f()->TabSheet1->mapTo(f(), QPoint(0, 0)).x();
+        EXPECT_LE(std::abs(pageLeft - (f()->width() - 1 - (pageLeft + page - 1))), 1) << pageLeft;
+        EXPECT_EQ(usability::Problems(f()), std::vector<std::string>{});
+        TearDown();
+    }
 }

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLocale>
 
 #include "NumberFormat.h"
@@ -34,6 +35,35 @@ TEST_F(Entry, KeyFilterKeepsNumberCharacters)
     QTest::keyClick(f()->Edit1, Qt::Key_Left);
     QTest::keyClick(f()->Edit1, Qt::Key_Delete);
     EXPECT_EQ(f()->Edit1->text(), "0,3,");
+}
+
+// Each key press as the platform delivers it: one event whose text may be several UTF-16
+// units (a character outside the Basic Multilingual Plane is two).
+TEST_F(Entry, KeyFilterDropsEveryCharacterThatCannotFormANumber)
+{
+    struct Row {
+        const char* name;
+        std::vector<const char*> keys;  // UTF-8, one key press each
+        const char* text;
+    };
+    const Row rows[] = {
+        {"letters, spaces and plus", {"1", "a", " ", "+", "2"}, "12"},
+        {"emoji", {"1", "\U0001F600", "2"}, "12"},
+        {"mathematical digit five", {"1", "\U0001D7D3"}, "1"},
+        {"digits of other scripts", {"\u0663", "\uFF12", "5"}, "5"},
+        {"several characters in one key", {"1a\U0001F600,2"}, "1,2"},
+        {"only what cannot form a number", {"\U0001F600x"}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        f()->Edit1->clear();
+        f()->Edit1->setFocus();
+        for (const char* key : row.keys) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(key));
+            QApplication::sendEvent(f()->Edit1, &press);
+        }
+        EXPECT_EQ(f()->Edit1->text(), QString::fromUtf8(row.text));
+    }
 }
 
 TEST_F(Entry, TabMovesAlongTheFieldsAndTheDrawButton)
