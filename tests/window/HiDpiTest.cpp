@@ -1,9 +1,14 @@
 // The window on a screen above the normal scale (run at 2 and at 1.5): the pictures, the
 // sketch and the nine-cell grid are computed at the screen's own pixels, and the mouse, the
 // readout and the saved bitmap use the same pixels.
+#include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
+#include <QTextDocument>
 
 #include "Render.h"
+#include "HtmlViewer.h"
 #include "Preview.h"
 #include "WindowFixture.h"
 
@@ -100,4 +105,37 @@ TEST_F(HiDpi, SketchComesBackAfterAResize)
             black += sketch[y * h + x] == kBlack;
         }
     EXPECT_GT(black, 0);
+}
+
+// The theory page shows "name@2x.png" in place of "name.png" at the same size on the page;
+// a picture without one is shown as it is.
+TEST(HiDpiPage, ShowsTheSharperVariantOfAFigure)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto picture = [&](const char* name, int side, Qt::GlobalColor colour) {
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(dir.filePath(QString::fromLatin1(name))));
+    };
+    picture("figure.png", 10, Qt::red);
+    picture("figure@2x.png", 20, Qt::blue);
+    picture("plain.png", 10, Qt::green);
+    QFile page(dir.filePath(QStringLiteral("page.htm")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.write("<p><img src=\"figure.png\" width=10 height=10><img src=\"plain.png\" width=10 height=10></p>");
+    page.close();
+
+    HtmlViewer viewer;
+    viewer.setSource(QUrl::fromLocalFile(page.fileName()));
+    ASSERT_GT(viewer.devicePixelRatioF(), 1.0);
+    const QImage sharp = viewer.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("figure.png"))).value<QImage>();
+    EXPECT_EQ(sharp.size(), QSize(20, 20));
+    EXPECT_EQ(sharp.devicePixelRatio(), 2.0);
+    EXPECT_EQ(sharp.pixel(5, 5), QColor(Qt::blue).rgb());
+    const QImage plain = viewer.loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("plain.png"))).value<QImage>();
+    EXPECT_EQ(plain.size(), QSize(10, 10));
+    EXPECT_EQ(plain.pixel(5, 5), QColor(Qt::green).rgb());
+    // Laid out at the size the page gives it.
+    EXPECT_LT(viewer.document()->size().width(), 60);
 }
