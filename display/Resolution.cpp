@@ -54,7 +54,11 @@ int TResol::SetMode(uint8_t i)
     if (restorer_)
         restorer_->Arm(display_.RestoreTicket());
     restorePending_ = true;
-    return Apply(mode);
+    const int result = Apply(mode);
+    // Again with what the switch has just recorded, for when the shared record is lost.
+    if (restorer_)
+        restorer_->Arm(display_.RestoreTicket());
+    return result;
 }
 
 void TResol::RestoreMode()
