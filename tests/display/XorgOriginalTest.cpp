@@ -322,6 +322,9 @@ protected:
     static void Xrandr(const std::string& arguments)
     {
         ASSERT_EQ(RunCommand("xrandr -d " + server_->Name() + " " + arguments), "");
+        // A query has the server probe its outputs, as a desktop's settings would: an output
+        // just lit is then reported connected too.
+        ASSERT_EQ(RunCommand("xrandr -d " + server_->Name() + " --query >/dev/null"), "");
     }
 
     // Another client gets the window id of the member the record names: a new connection takes
