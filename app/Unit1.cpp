@@ -16,12 +16,14 @@
 #include <QTextLayout>
 #include <QUrl>
 
+#include "DisplayService.h"
 #include "ErrorHandler.h"
 #include "Gauge.h"
 #include "Geometry.h"
 #include "HtmlViewer.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
+#include "LateFrame.h"
 #include "MouseMoveHook.h"
 #include "NumberFormat.h"
 #include "PageControl.h"
@@ -108,6 +110,7 @@ TForm1::TForm1(DisplayService& display, QWidget* parent) : QWidget(parent), disp
     BuildControls();
     ConnectHandlers();
     new ResizeSettler(this, Guarded([this] { FormResize(); }));
+    new LateFrame(this, [this] { return display_.WorkArea(); });
     SetErrorBoxOwner(this);
 }
 

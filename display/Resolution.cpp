@@ -1,5 +1,7 @@
 #include "Resolution.h"
 
+#include <string>
+
 #include "DisplayRestorer.h"
 #include "DisplayService.h"
 
@@ -51,10 +53,18 @@ int TResol::SetMode(uint8_t i)
     const DisplayModeRecord mode = DisplayModeRecord::For(uint32_t(Modes[i].first), uint32_t(Modes[i].second));
     // Armed before the switch: an ending between the switch and a later arming would
     // otherwise leave the new mode behind.
+    const std::string ticket = display_.RestoreTicket();
     if (restorer_)
-        restorer_->Arm(display_.RestoreTicket());
+        restorer_->Arm(ticket);
     restorePending_ = true;
-    return Apply(mode);
+    const int result = Apply(mode);
+    // Again when the switch has recorded something new, for when the shared record is lost.
+    if (restorer_) {
+        const std::string recorded = display_.RestoreTicket();
+        if (recorded != ticket)
+            restorer_->Arm(recorded);
+    }
+    return result;
 }
 
 void TResol::RestoreMode()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <ranges>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -13,15 +14,8 @@
 
 namespace {
 
-// The record's layout: a version, the original configuration field by field, then the windows
-// that name the members. 32-bit items, which Xlib hands over as longs.
-constexpr long RecordVersion = 1;
-constexpr int ConfigItems = 15;
-constexpr int HeaderItems = 1 + ConfigItems;
-// Far more members than instances anyone runs; keeps a damaged record from costing much.
-constexpr long MaxItems = HeaderItems + 4096;
-
 const char* const RecordName = "_KESTRANE_ORIGINAL_DISPLAY";
+const char* const TokenName = "_KESTRANE_MEMBER_TOKEN";
 
 class ServerGrab {
 public:
@@ -71,6 +65,12 @@ const XRRModeInfo* ModeFor(const XRRScreenResources* resources, const XRROutputI
     return nearest;
 }
 
+template <class T>
+bool Contains(const T* list, int count, T value)
+{
+    return std::find(list, list + count, value) != list + count;
+}
+
 } // namespace
 
 SharedOriginal::SharedOriginal(const std::string& displayName)
@@ -81,6 +81,7 @@ SharedOriginal::SharedOriginal(const std::string& displayName)
     display_ = display;
     root_ = DefaultRootWindow(display);
     atom_ = XInternAtom(display, RecordName, False);
+    tokenAtom_ = XInternAtom(display, TokenName, False);
 }
 
 SharedOriginal::~SharedOriginal()
@@ -89,125 +90,210 @@ SharedOriginal::~SharedOriginal()
         XCloseDisplay(display_);
 }
 
-std::optional<SharedOriginal::Record> SharedOriginal::Load()
+const char* SharedOriginal::TokenProperty()
+{
+    return TokenName;
+}
+
+std::optional<OriginalRecord> SharedOriginal::Load()
 {
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* raw = nullptr;
-    if (XGetWindowProperty(display_, root_, atom_, 0, MaxItems, False, XA_INTEGER, &type, &format, &count, &after,
-                           &raw)
+    if (XGetWindowProperty(display_, root_, atom_, 0, long(OriginalRecord::MaxItems()), False, AnyPropertyType, &type,
+                           &format, &count, &after, &raw)
             != Success
         || !raw)
         return std::nullopt;
     const std::unique_ptr<unsigned char, FreeX> owned(raw);
-    if (type != XA_INTEGER || format != 32 || count < unsigned(HeaderItems))
+    // Longer than the limit: damaged, whatever its first part says.
+    if (type != XA_INTEGER || format != 32 || after != 0)
         return std::nullopt;
-    const long* items = reinterpret_cast<const long*>(raw);
-    if (items[0] != RecordVersion)
+    std::optional<OriginalRecord> record = OriginalRecord::Decode(reinterpret_cast<const long*>(raw), count);
+    if (!record)
         return std::nullopt;
-    // Signed fields travel as their 32-bit pattern.
-    const auto item = [items](int i) { return uint32_t(items[1 + i]); };
-    const auto signedItem = [&item](int i) { return int32_t(item(i)); };
-    Record record;
-    OutputConfig& c = record.Original;
-    c.Output = item(0);
-    c.Crtc = item(1);
-    c.Mode = item(2);
-    c.X = signedItem(3);
-    c.Y = signedItem(4);
-    c.Rotation = item(5);
-    c.ModeWidth = signedItem(6);
-    c.ModeHeight = signedItem(7);
-    c.DotClock = item(8);
-    c.HTotal = item(9);
-    c.VTotal = item(10);
-    c.ScreenWidth = signedItem(11);
-    c.ScreenHeight = signedItem(12);
-    c.ScreenMmWidth = signedItem(13);
-    c.ScreenMmHeight = signedItem(14);
-    for (unsigned long i = HeaderItems; i < count; ++i)
-        record.Members.push_back(uint32_t(items[i]));
+
+    // Only what this server has: a restore from anything else would fail, or set what the
+    // user never had.
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (!resources)
+        return std::nullopt;
+    for (const OriginalRecord::Output& entry : record->Outputs) {
+        const OutputConfig& c = entry.Original;
+        if (!Contains(resources->outputs, resources->noutput, RROutput(c.Output))
+            || !Contains(resources->crtcs, resources->ncrtc, RRCrtc(c.Crtc)))
+            return std::nullopt;
+        OutputInfo output(XRRGetOutputInfo(display_, resources.get(), c.Output));
+        if (!output || !Contains(output->crtcs, output->ncrtc, RRCrtc(c.Crtc))
+            || !ModeFor(resources.get(), output.get(), c))
+            return std::nullopt;
+    }
     return record;
 }
 
-void SharedOriginal::Store(const Record& record)
+void SharedOriginal::Store(const OriginalRecord& record)
 {
-    const OutputConfig& c = record.Original;
-    std::vector<long> items = {RecordVersion,
-                               long(c.Output),
-                               long(c.Crtc),
-                               long(c.Mode),
-                               long(uint32_t(c.X)),
-                               long(uint32_t(c.Y)),
-                               long(c.Rotation),
-                               long(uint32_t(c.ModeWidth)),
-                               long(uint32_t(c.ModeHeight)),
-                               long(c.DotClock),
-                               long(c.HTotal),
-                               long(c.VTotal),
-                               long(uint32_t(c.ScreenWidth)),
-                               long(uint32_t(c.ScreenHeight)),
-                               long(uint32_t(c.ScreenMmWidth)),
-                               long(uint32_t(c.ScreenMmHeight))};
-    static_assert(ConfigItems == 15);
-    for (unsigned long member : record.Members)
-        items.push_back(long(member));
+    const std::vector<long> items = record.Encode();
     XChangeProperty(display_, root_, atom_, XA_INTEGER, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(items.data()), int(items.size()));
 }
 
-bool SharedOriginal::Alive(unsigned long member)
+bool SharedOriginal::Alive(const Member& member)
 {
-    XErrorTrap trap(display_);
-    XWindowAttributes attributes;
-    return XGetWindowAttributes(display_, member, &attributes) && !trap.Failed();
+    // The root window outlives every client; it names no instance.
+    if (member.Window == root_)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* raw = nullptr;
+    // A window that is gone answers with an error, which the caller's trap takes.
+    if (XGetWindowProperty(display_, member.Window, tokenAtom_, 0, 2, False, XA_INTEGER, &type, &format, &count,
+                           &after, &raw)
+            != Success
+        || !raw)
+        return false;
+    const std::unique_ptr<unsigned char, FreeX> owned(raw);
+    if (type != XA_INTEGER || format != 32 || count != 2 || after != 0)
+        return false;
+    const long* items = reinterpret_cast<const long*>(raw);
+    return ((uint64_t(uint32_t(items[0])) << 32) | uint32_t(items[1])) == member.Token;
 }
 
-std::optional<OutputConfig> SharedOriginal::Recorded()
+std::vector<SharedOriginal::Member> SharedOriginal::Gone()
 {
-    const std::optional<Record> record = Load();
+    std::vector<Member> gone;
+    const std::optional<OriginalRecord> record = Load();
+    if (!record)
+        return gone;
+    XErrorTrap trap(display_);
+    for (const Member& member : record->Members)
+        if (!Alive(member))
+            gone.push_back(member);
+    return gone;
+}
+
+bool SharedOriginal::StillShown(const OriginalRecord& record)
+{
+    const int screen = DefaultScreen(display_);
+    if (DisplayWidth(display_, screen) != record.AppliedWidth || DisplayHeight(display_, screen) != record.AppliedHeight)
+        return false;
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (!resources)
+        return false;
+    for (const OriginalRecord::Output& entry : record.Outputs) {
+        OutputInfo output(XRRGetOutputInfo(display_, resources.get(), entry.Original.Output));
+        if (!output || output->crtc == None)
+            return false;
+        CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), output->crtc));
+        if (!crtc
+            || OriginalRecord::Shown{uint32_t(crtc->mode), crtc->x, crtc->y, uint32_t(crtc->rotation)} != entry.Applied)
+            return false;
+    }
+    return true;
+}
+
+std::optional<OriginalRecord> SharedOriginal::Current(const std::vector<Member>& gone)
+{
+    std::optional<OriginalRecord> record = Load();
     if (!record)
         return std::nullopt;
-    return record->Original;
+    std::erase_if(record->Members,
+                  [&gone](const Member& m) { return std::find(gone.begin(), gone.end(), m) != gone.end(); });
+    if (record->Members.empty() && !StillShown(*record)) {
+        XDeleteProperty(display_, root_, atom_);
+        return std::nullopt;
+    }
+    return record;
 }
 
-std::optional<OutputConfig> SharedOriginal::UsersNow(unsigned long output)
+void SharedOriginal::Tidy()
 {
+    if (!display_)
+        return;
+    XErrorTrap trap(display_);
+    const std::vector<Member> gone = Gone();
+    if (gone.empty())
+        return;
     ServerGrab grab(display_);
-    if (std::optional<OutputConfig> recorded = Recorded())
-        return recorded;
-    return Read(output);
+    // A record now damaged is left as it is: a join replaces it.
+    if (const std::optional<OriginalRecord> record = Current(gone))
+        Store(*record);
 }
 
-void SharedOriginal::Join(unsigned long member, const OutputConfig& original)
+std::optional<OutputConfig> SharedOriginal::Join(const Member& member, uint32_t output,
+                                                 const OriginalRecord::Shown& applied, QSize appliedScreen)
 {
+    if (!display_)
+        return std::nullopt;
+    XErrorTrap trap(display_);
+    const std::vector<Member> gone = Gone();
     ServerGrab grab(display_);
-    Record record = Load().value_or(Record{original, {}});
-    if (std::find(record.Members.begin(), record.Members.end(), member) == record.Members.end())
+    // Damaged or stale: as if there were none.
+    OriginalRecord record = Current(gone).value_or(OriginalRecord{});
+    OriginalRecord::Output* entry = record.Find(output);
+    if (!entry) {
+        const std::optional<OutputConfig> present = Read(output);
+        if (!present || record.Outputs.size() >= OriginalRecord::MaxOutputs)
+            return std::nullopt;
+        record.Outputs.push_back({*present, applied});
+        entry = &record.Outputs.back();
+    }
+    entry->Applied = applied;
+    const OutputConfig original = entry->Original;
+    if (std::find(record.Members.begin(), record.Members.end(), member) == record.Members.end()) {
+        if (record.Members.size() >= OriginalRecord::MaxMembers)
+            return std::nullopt;
         record.Members.push_back(member);
+    }
+    record.AppliedWidth = appliedScreen.width();
+    record.AppliedHeight = appliedScreen.height();
+    XErrorTrap storeTrap(display_);
     Store(record);
+    if (storeTrap.Failed())
+        return std::nullopt;
+    return original;
 }
 
-bool SharedOriginal::Leave(unsigned long member)
+bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>& own)
 {
+    if (!display_)
+        return false;
+    XErrorTrap trap(display_);
+    const std::vector<Member> gone = Gone();
     ServerGrab grab(display_);
-    std::optional<Record> record = Load();
-    if (!record)
-        return true;
-    auto& members = record->Members;
-    if (std::find(members.begin(), members.end(), member) == members.end())
-        return true;
-    members.erase(std::remove_if(members.begin(), members.end(),
-                                 [&](unsigned long m) { return m == member || !Alive(m); }),
-                  members.end());
-    if (!members.empty()) {
+    std::optional<OriginalRecord> record = Load();
+    const auto isMember = [&member](const Member& m) { return m == member; };
+    if (!record || std::none_of(record->Members.begin(), record->Members.end(), isMember)) {
+        // Whatever the property holds now, it no longer speaks for us: put back what we
+        // changed, from what we saw ourselves.
+        return ApplyAll(own);
+    }
+    std::erase_if(record->Members, [&](const Member& m) {
+        return isMember(m) || std::find(gone.begin(), gone.end(), m) != gone.end();
+    });
+    if (!record->Members.empty()) {
         Store(*record);
         return true;
     }
-    const bool restored = Apply(record->Original);
+    std::vector<OutputConfig> originals;
+    for (const OriginalRecord::Output& entry : record->Outputs)
+        originals.push_back(entry.Original);
+    const bool restored = ApplyAll(originals);
     XDeleteProperty(display_, root_, atom_);
+    return restored;
+}
+
+bool SharedOriginal::ApplyAll(const std::vector<OutputConfig>& configs)
+{
+    // The first output switched was recorded with the screen as the user had it, so it goes
+    // back last and its screen size is the one that stays.
+    bool restored = true;
+    for (const OutputConfig& config : std::views::reverse(configs))
+        restored = Apply(config) && restored;
     return restored;
 }
 

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <QSize>
+
+#include "OriginalRecord.h"
 #include "OutputConfig.h"
 
 typedef struct _XDisplay Display;
@@ -12,15 +15,20 @@ typedef struct _XDisplay Display;
 // window, together with the program instances that have switched the display since it was
 // recorded. Every instance and every guard process works on the same record, each change
 // under a server grab, so however many instances run and in whatever order they end:
-// - the first instance to switch records what the user had; later ones join the record and
-//   never replace it with a mode that one of them set;
+// - each output is recorded at the first switch of it by any instance, as the user had it;
+//   later switches never replace that with a mode that one of them set;
 // - an instance that never switched is not in it and changes nothing when it ends;
-// - when the last instance in it ends (by itself or through its guard), the recorded
-//   configuration is set back and the record goes.
-// An instance is named by a window on its own X connection, so one that died without leaving
-// (its guard gone too) is recognised by the server having destroyed that window.
+// - when the last instance in it ends (by itself or through its guard), every recorded output
+//   is set back and the record goes.
+// An instance is named by a window on its own X connection that carries the instance's
+// random token, so one that died without leaving (its guard gone too) is recognised by its
+// window being gone, or by the window now there lacking the token.
+// The property is open to every client: what it holds is checked against the server before
+// any of it is used, and every request made from it runs under an error trap.
 class SharedOriginal {
 public:
+    using Member = OriginalRecord::Member;
+
     // Opens a connection of its own to that display (an X display name, never empty: the
     // record must be on the server the program uses, whatever $DISPLAY says); the record lives
     // on its default screen. Each object sees the server as it is when it is made, so make
@@ -34,17 +42,26 @@ public:
     // Connected to a server that speaks RandR 1.2 or later.
     bool Ok() const { return display_ != nullptr; }
 
-    // The configuration on record, when some instance has switched and not yet restored.
-    std::optional<OutputConfig> Recorded();
-    // The user's configuration as far as the server shows it now: the one on record, or else
-    // that output's present one; read in one piece, so no instance switches in between.
-    std::optional<OutputConfig> UsersNow(unsigned long output);
-    // Adds member to the record, first recording original when there is no record yet.
-    void Join(unsigned long member, const OutputConfig& original);
-    // Takes member out of the record (with members whose window is gone). When none remain,
-    // sets the recorded configuration back and removes the record. Does nothing for a member
-    // that is not in the record. False when a restore was due and the server refused it.
-    bool Leave(unsigned long member);
+    // Drops the members that are gone. A record left with none still holds the user's
+    // configuration while the display shows what the program last set; otherwise the user
+    // (or another program) has changed the display since, what it shows is the user's, and
+    // the record goes.
+    void Tidy();
+    // Before a switch of output to applied, with the screen at appliedScreen: tidies as above,
+    // records the output's present configuration unless the record holds it already, and
+    // adds member. Answers the output's original, which the restore sets back; nothing when
+    // it cannot be recorded, and then the output must not be switched.
+    std::optional<OutputConfig> Join(const Member& member, uint32_t output, const OriginalRecord::Shown& applied,
+                                     QSize appliedScreen);
+    // Takes member out of the record (with the members that are gone). When none remain, sets
+    // every recorded output back, the first switched last, and removes the record. When the
+    // record is damaged, gone or no longer names member, sets own back instead: the outputs
+    // this instance switched, as they were before its first switch of each. False when a
+    // restore was due and the server refused part of it.
+    bool Leave(const Member& member, const std::vector<OutputConfig>& own);
+
+    // The property that carries a member's token on its window.
+    static const char* TokenProperty();
 
 private:
     // The configuration of that output now; nothing when it is not shown by a CRTC.
@@ -52,16 +69,22 @@ private:
     // Sets config back: exactly its mode, position, rotation and screen size, and nothing at all
     // when the display is already so. False when the server refused.
     bool Apply(const OutputConfig& config);
+    bool ApplyAll(const std::vector<OutputConfig>& configs);
 
-    struct Record {
-        OutputConfig Original;
-        std::vector<unsigned long> Members;
-    };
-    std::optional<Record> Load();
-    void Store(const Record& record);
-    bool Alive(unsigned long member);
+    // The record when there is one whose every output, CRTC and mode the server has.
+    std::optional<OriginalRecord> Load();
+    void Store(const OriginalRecord& record);
+    bool Alive(const Member& member);
+    // The members found gone, checked outside the grab: one round trip each is too long to
+    // hold every other client up for.
+    std::vector<Member> Gone();
+    // Under the grab: the record without the members gone; none when the record was stale
+    // and the display no longer shows what the program set.
+    std::optional<OriginalRecord> Current(const std::vector<Member>& gone);
+    bool StillShown(const OriginalRecord& record);
 
     Display* display_ = nullptr;
     unsigned long root_ = 0;
     unsigned long atom_ = 0;
+    unsigned long tokenAtom_ = 0;
 };

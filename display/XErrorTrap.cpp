@@ -5,7 +5,6 @@
 namespace {
 
 int trappedError = 0;
-XErrorHandler previousHandler = nullptr;
 
 int TrapError(Display*, XErrorEvent* event)
 {
@@ -18,14 +17,17 @@ int TrapError(Display*, XErrorEvent* event)
 XErrorTrap::XErrorTrap(Display* display) : display_(display)
 {
     XSync(display_, False);
+    outerError_ = trappedError;
     trappedError = 0;
-    previousHandler = XSetErrorHandler(TrapError);
+    previous_ = reinterpret_cast<void (*)()>(XSetErrorHandler(TrapError));
 }
 
 XErrorTrap::~XErrorTrap()
 {
     XSync(display_, False);
-    XSetErrorHandler(previousHandler);
+    XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous_));
+    if (outerError_)
+        trappedError = outerError_;
 }
 
 bool XErrorTrap::Failed()

@@ -4,9 +4,13 @@
 #include <cmath>
 #include <memory>
 
+#include <sys/random.h>
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
+#include "GuardTicket.h"
 #include "SharedOriginal.h"
 #include "RandRConnection.h"
 #include "XErrorTrap.h"
@@ -19,17 +23,27 @@ struct Target {
     OutputInfo info;
 };
 
+// Shown by a CRTC: an output that is off stays off. Whether a monitor is connected is not
+// asked: the server learns that only when some client probes, and a lit output is in use.
+OutputInfo LitOutput(Display* display, XRRScreenResources* resources, RROutput id)
+{
+    OutputInfo info(XRRGetOutputInfo(display, resources, id));
+    if (!info || info->crtc == None)
+        return nullptr;
+    CrtcInfo crtc(XRRGetCrtcInfo(display, resources, info->crtc));
+    return crtc && crtc->mode != None ? std::move(info) : nullptr;
+}
+
+// The primary output, or else the first one that is lit.
 Target FindOutput(Display* display, Window root, XRRScreenResources* resources)
 {
     const RROutput primary = XRRGetOutputPrimary(display, root);
     if (primary != None) {
-        OutputInfo info(XRRGetOutputInfo(display, resources, primary));
-        if (info && info->connection == RR_Connected)
+        if (OutputInfo info = LitOutput(display, resources, primary))
             return {primary, std::move(info)};
     }
     for (int i = 0; i < resources->noutput; ++i) {
-        OutputInfo info(XRRGetOutputInfo(display, resources, resources->outputs[i]));
-        if (info && info->connection == RR_Connected)
+        if (OutputInfo info = LitOutput(display, resources, resources->outputs[i]))
             return {resources->outputs[i], std::move(info)};
     }
     return {};
@@ -79,15 +93,9 @@ XRandRDisplay::XRandRDisplay(const char* displayName)
         mmPerPixelY_ = double(DisplayHeightMM(display, screen)) / DisplayHeight(display, screen);
     name_ = DisplayString(display);
 
-    // What the user has now, unless an instance of ours has switched the display and not yet
-    // put it back: then what it shows is ours, and the user's own is on record.
-    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
-    if (resources) {
-        const Target target = FindOutput(display_, root_, resources.get());
-        SharedOriginal shared(name_);
-        if (target.info && shared.Ok())
-            original_ = shared.UsersNow(target.id);
-    }
+    // Members that died with their guards are dropped now, and with them a record of a
+    // display the user has changed since.
+    SharedOriginal(name_).Tidy();
 }
 
 XRandRDisplay::~XRandRDisplay()
@@ -154,7 +162,7 @@ bool XRandRDisplay::TestMode(int width, int height)
 
 int XRandRDisplay::SetMode(int width, int height)
 {
-    enum Result { Done = 0, NoDisplay = 1, NoOutput = 2, NoMode = 3, NoCrtc = 4, Refused = 5 };
+    enum Result { Done = 0, NoDisplay = 1, NoOutput = 2, NoMode = 3, NoCrtc = 4, Refused = 5, NoRecord = 6 };
     if (!display_)
         return NoDisplay;
     Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
@@ -167,37 +175,15 @@ int XRandRDisplay::SetMode(int width, int height)
     if (mode == None)
         return NoMode;
 
-    // The output's CRTC, or a free one it can use when it is off.
-    RRCrtc crtcId = target.info->crtc;
-    CrtcInfo crtc;
-    if (crtcId != None) {
-        crtc.reset(XRRGetCrtcInfo(display_, resources.get(), crtcId));
-    } else {
-        for (int i = 0; i < target.info->ncrtc && !crtc; ++i) {
-            CrtcInfo candidate(XRRGetCrtcInfo(display_, resources.get(), target.info->crtcs[i]));
-            if (candidate && candidate->noutput == 0) {
-                crtcId = target.info->crtcs[i];
-                crtc = std::move(candidate);
-            }
-        }
-    }
-    if (!crtc)
+    const RRCrtc crtcId = target.info->crtc;
+    CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), crtcId));
+    if (!crtc || crtc->mode == None)
         return NoCrtc;
-
-    // Before anything changes: from now on the user's configuration is on record and this
-    // instance is one of those that must end before it comes back.
-    if (!joined_ && original_) {
-        SharedOriginal shared(name_);
-        if (shared.Ok()) {
-            shared.Join(Member(), *original_);
-            joined_ = true;
-        }
-    }
 
     const QSize before = RootSize();
     // The screen must hold every lit CRTC: ours at its new size and in its rotation, the
     // others as they are.
-    const Rotation rotation = crtc->mode != None ? crtc->rotation : Rotation(RR_Rotate_0);
+    const Rotation rotation = crtc->rotation;
     const QSize shown = OrientedSize(width, height, rotation);
     int screenWidth = crtc->x + shown.width();
     int screenHeight = crtc->y + shown.height();
@@ -212,6 +198,23 @@ int XRandRDisplay::SetMode(int width, int height)
     }
     if (crtc->mode == mode && before == QSize(screenWidth, screenHeight))
         return Done;
+
+    // Before anything changes: the output's configuration is on record, as the user had it,
+    // and this instance is one of those that must end before it comes back. An output that
+    // cannot be recorded is not switched.
+    {
+        SharedOriginal shared(name_);
+        const std::optional<OutputConfig> original =
+            shared.Join(Self(), uint32_t(target.id), {uint32_t(mode), crtc->x, crtc->y, uint32_t(rotation)},
+                        QSize(screenWidth, screenHeight));
+        if (!original)
+            return NoRecord;
+        const bool known = std::any_of(originals_.begin(), originals_.end(),
+                                       [&](const OutputConfig& c) { return c.Output == original->Output; });
+        if (!known)
+            originals_.push_back(*original);
+        joined_ = true;
+    }
 
     const auto resize = [this](int w, int h) {
         XRRSetScreenSize(display_, root_, w, h, int(std::lround(w * mmPerPixelX_)), int(std::lround(h * mmPerPixelY_)));
@@ -254,23 +257,30 @@ int XRandRDisplay::RestoreMode()
         return 0;
     joined_ = false;
     SharedOriginal shared(name_);
-    return shared.Ok() && shared.Leave(Member()) ? 0 : 1;
+    return shared.Ok() && shared.Leave(Self(), originals_) ? 0 : 1;
 }
 
 std::string XRandRDisplay::RestoreTicket()
 {
     if (!display_)
         return {};
-    return name_ + " " + std::to_string(Member());
+    const SharedOriginal::Member self = Self();
+    return EncodeTicket({name_, self.Window, self.Token, originals_});
 }
 
-unsigned long XRandRDisplay::Member()
+SharedOriginal::Member XRandRDisplay::Self()
 {
     if (member_ == 0) {
-        // Never mapped, never seen; it exists exactly as long as this connection.
+        // Never mapped, never seen; it exists exactly as long as this connection. The token on
+        // it tells it from a window that gets the same id once we are gone.
+        while (token_ == 0 && getrandom(&token_, sizeof token_, 0) != ssize_t(sizeof token_)) {
+        }
         XSetWindowAttributes attributes = {};
         member_ = XCreateWindow(display_, root_, -1, -1, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+        const long items[2] = {long(uint32_t(token_ >> 32)), long(uint32_t(token_))};
+        XChangeProperty(display_, member_, XInternAtom(display_, SharedOriginal::TokenProperty(), False), XA_INTEGER,
+                        32, PropModeReplace, reinterpret_cast<const unsigned char*>(items), 2);
         XSync(display_, False);
     }
-    return member_;
+    return {uint32_t(member_), token_};
 }

@@ -5,6 +5,9 @@
 
 #include "DisplayService.h"
 #include "OutputConfig.h"
+#include "SharedOriginal.h"
+
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -25,25 +28,26 @@ public:
     // Connected to a server that speaks RandR 1.2 or later.
     bool Ok() const { return display_ != nullptr; }
 
-    // The size of the output the program switches (the primary one, or the first connected
-    // one); the whole screen's size when that output is off.
+    // The size of the output the program switches (the primary one, or else the first one
+    // that is lit); the whole screen's size when no output is lit.
     QSize ScreenSize() override;
     // The output offers a mode of exactly width x height that fits the screen's size range.
     bool TestMode(int width, int height) override;
     // 0 when the output now shows width x height; nonzero when the server refused or no such
     // mode exists, and then the display is as it was.
     int SetMode(int width, int height) override;
-    // Leaves the record of the user's configuration that the first switch joined; the last
-    // instance to leave sets that configuration back (see SharedOriginal). Nothing when this
-    // instance never switched.
+    // Leaves the record of the user's configuration that the switches joined; the last
+    // instance to leave sets every recorded output back (see SharedOriginal). Nothing when
+    // this instance never switched.
     int RestoreMode() override;
-    // "<display name> <member window>": what the guard needs to leave the record for us.
+    // What the guard needs to leave the record for us, or to put back what we switched
+    // should the record be gone (see GuardTicket).
     std::string RestoreTicket() override;
 
 private:
     QSize RootSize();
-    // The window that names this instance in the record, made at first use.
-    unsigned long Member();
+    // The window and token that name this instance in the record, made at first use.
+    SharedOriginal::Member Self();
 
     Display* display_ = nullptr;
     unsigned long root_ = 0;
@@ -53,10 +57,11 @@ private:
     double mmPerPixelY_ = 25.4 / 96;
     // The display's name as this connection has it: Qt's server, whatever $DISPLAY says.
     std::string name_;
-    // The user's configuration as it was at start-up (the one on record if an instance had
-    // switched then); recorded for every instance at its first switch unless some other
-    // instance recorded it first.
-    std::optional<OutputConfig> original_;
+    // Each output this instance switched, as the user had it before the first switch of it (as
+    // on record then), in the order of those switches: what comes back should the record be
+    // damaged or gone.
+    std::vector<OutputConfig> originals_;
     unsigned long member_ = 0;
+    uint64_t token_ = 0;
     bool joined_ = false;
 };

@@ -1,16 +1,17 @@
 // kestrane-display-guard: started by the program before its first display switch. It reads
-// "A <display> <member>" (restore when the program ends: leave the record of the user's
-// configuration on that X display for that member) and "D" (nothing to restore) from
-// descriptor 3; when the program ends, the descriptor reaches end of file and the helper does
-// what it was last told. The display is the one the program itself uses, named in the
-// message, never $DISPLAY.
+// "A <ticket>" (restore when the program ends: leave the record of the user's configuration
+// for the instance the ticket names, or put back what the ticket lists when that record no
+// longer holds the instance) and "D" (nothing to restore) from descriptor 3; when the program
+// ends, the descriptor reaches end of file and the helper does what it was last told. The
+// display is the one the program itself uses, named in the ticket, never $DISPLAY.
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <optional>
 #include <string>
 
 #include <unistd.h>
 
+#include "GuardTicket.h"
 #include "SharedOriginal.h"
 
 int main()
@@ -22,11 +23,9 @@ int main()
     std::signal(SIGTERM, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 
-    bool armed = false;
-    std::string displayName;
-    unsigned long member = 0;
+    std::optional<GuardTicket> armed;
     std::string line;
-    char buffer[256];
+    char buffer[4096];
     for (;;) {
         const ssize_t n = read(3, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
@@ -38,22 +37,20 @@ int main()
                 line += buffer[i];
                 continue;
             }
-            char name[200] = {};
-            unsigned long id = 0;
-            if (std::sscanf(line.c_str(), "A %199s %lu", name, &id) == 2) {
-                armed = true;
-                displayName = name;
-                member = id;
+            if (line.rfind("A ", 0) == 0) {
+                // A ticket we cannot read keeps the last good one.
+                if (std::optional<GuardTicket> ticket = DecodeTicket(line.substr(2)))
+                    armed = std::move(ticket);
             } else if (line == "D") {
-                armed = false;
+                armed.reset();
             }
             line.clear();
         }
     }
     if (!armed)
         return 0;
-    SharedOriginal shared(displayName);
+    SharedOriginal shared(armed->DisplayName);
     if (!shared.Ok())
         return 1;
-    return shared.Leave(member) ? 0 : 1;
+    return shared.Leave({armed->Window, armed->Token}, armed->Own) ? 0 : 1;
 }

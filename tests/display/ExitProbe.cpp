@@ -43,9 +43,10 @@ int main(int argc, char** argv)
         const QDeadlineTimer deadline(10000);
         while (!deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            const QScreen* screen = QGuiApplication::primaryScreen();
-            if (screen && screen->geometry().size() == QSize(w, h))
-                return;
+            // Any screen: with two outputs the one switched need not be Qt's primary.
+            for (const QScreen* screen : QGuiApplication::screens())
+                if (screen->geometry().size() == QSize(w, h))
+                    return;
         }
     };
     const auto switchTo = [&resol, &settle](const std::string& size) {
