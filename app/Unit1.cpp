@@ -110,7 +110,7 @@ TForm1::TForm1(DisplayService& display, QWidget* parent) : QWidget(parent), disp
     BuildControls();
     ConnectHandlers();
     new ResizeSettler(this, Guarded([this] { FormResize(); }));
-    new LateFrame(this, [this] { return display_.WorkArea(); });
+    new LateFrame(this, [this](const QMargins& frame) { return UsableRoom(this, display_.WorkArea(), frame); });
     SetErrorBoxOwner(this);
 }
 

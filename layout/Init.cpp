@@ -52,6 +52,8 @@ QMargins PrepareWindow(TForm1* f)
     return frame;
 }
 
+} // namespace
+
 // A room wider than the explorer page can use for its height (a 16:9 screen) would squeeze
 // the strip under the pictures until the controls there overlap or vanish. The window then
 // keeps the room's full height and takes the widest width whose strip still holds them,
@@ -66,8 +68,6 @@ QRect UsableRoom(TForm1* f, const QRect& room, const QMargins& frame)
         return room;
     return {room.left() + (room.width() - width) / 2, room.top(), width, room.height()};
 }
-
-} // namespace
 
 void ArrangeForm()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+class QMargins;
 class QRect;
+class TForm1;
 
 // Fits the main window, frame included, to the room the desktop gives it (the primary
 // monitor's work area, read afresh; on a room wider than the explorer page can use, the
@@ -12,6 +14,10 @@ void ArrangeForm();
 void ArrangeFormInPlace();
 // The placing steps alone, for exactly this room (outer size, frame included).
 void ArrangeFormIn(const QRect& room);
+
+// The part of a room (outer size, frame included) that the window takes: the whole room, or
+// on a room wider than its height can use, the usable width of it, centred.
+QRect UsableRoom(TForm1* f, const QRect& room, const QMargins& frame);
 
 // Half of w rounded to nearest, an exact half going to the even neighbour.
 int HalfEven(int w);

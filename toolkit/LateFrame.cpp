@@ -9,7 +9,7 @@
 
 #include "Geometry.h"
 
-LateFrame::LateFrame(QWidget* window, std::function<QRect()> room)
+LateFrame::LateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
     : QObject(window), window_(window), room_(std::move(room))
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
@@ -51,12 +51,12 @@ void LateFrame::FrameKnown()
 {
     QCoreApplication::instance()->removeNativeEventFilter(this);
     const QWindow* handle = window_->windowHandle();
-    const QRect room = room_();
-    if (!handle || !window_->isVisible() || room.isEmpty())
+    if (!handle || !window_->isVisible())
         return;
     // The window system's answer, not the widget's copy of it, which may not have caught up.
     const QMargins frame = handle->frameMargins();
-    if (frame.isNull() || room.contains(window_->geometry().marginsAdded(frame)))
+    const QRect room = room_(frame);
+    if (frame.isNull() || room.isEmpty() || room.contains(window_->geometry().marginsAdded(frame)))
         return;
     // Known from now on, as if the window manager had told it beforehand; one request places
     // the framed window in its room.

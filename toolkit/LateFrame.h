@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QMargins>
 #include <QRect>
 
 class QWidget;
@@ -17,8 +18,8 @@ class QWidget;
 // lays the window out again as any other resize does; nothing else is learnt.
 class LateFrame : public QObject, public QAbstractNativeEventFilter {
 public:
-    // room: where the window with its frame belongs, asked at that moment.
-    LateFrame(QWidget* window, std::function<QRect()> room);
+    // room: where the window with this frame belongs, asked at that moment.
+    LateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room);
     ~LateFrame() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -27,7 +28,7 @@ private:
     void FrameKnown();
 
     QWidget* window_;
-    std::function<QRect()> room_;
+    std::function<QRect(const QMargins& frame)> room_;
     bool reparented_ = false;
     bool done_ = false;
 };
