@@ -272,8 +272,9 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
 }
 
 // The lanes of one pair: two neighbouring orbits in rows y and y + 1, started together and
-// stepped in lockstep until both have ended. Their constants are read from the starts
-// themselves, 48 bytes apart.
+// stepped in lockstep until the first of them ends; the other then steps on alone, in the
+// place it has, while the ended lane's values lie untouched. Their constants are read from
+// the starts themselves, 48 bytes apart.
 #define KESTRANE_RUN_PAIR(LOAD_B, LOAD_A)                                                     \
     asm volatile(                                                                             \
         "flds %[bound]\n\t"                                                                   \
@@ -284,22 +285,38 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "xorl %[events], %[events]\n\t"                                                       \
         KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_IN_REGISTER("3"))                \
         KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_IN_REGISTER("6"))   \
-        "testl %[live], %[events]\n\t"                                                        \
+        "testl $13, %[events]\n\t"                                                            \
         "jz 1b\n\t"                                                                           \
-        /* The limit ends both (it falls on the same step); a lane still running when  */    \
-        /* it is reached keeps the count 0.                                             */    \
+        /* The limit ends both (it falls on the same step) with the count 0.           */    \
         "testl $4, %[events]\n\t"                                                             \
         "jnz 9f\n\t"                                                                          \
-        /* A lane that reached the bound keeps this step's count and is left out of    */    \
-        /* further tests; its orbit runs on with the other, unread.                     */    \
-        "andl %[live], %[events]\n\t"                                                         \
+        /* A lane that reached the bound keeps this step's count.                      */    \
         "testl $1, %[events]\n\t"                                                             \
         "cmovnzl %[nA], %[countA]\n\t"                                                        \
         "testl $8, %[events]\n\t"                                                             \
         "cmovnzl %[nA], %[countB]\n\t"                                                        \
-        "xorl %[events], %[live]\n\t"                                                         \
-        "testl $9, %[live]\n\t"                                                               \
-        "jnz 1b\n"                                                                            \
+        "andl $9, %[events]\n\t"                                                              \
+        "cmpl $9, %[events]\n\t"                                                              \
+        "je 9f\n\t"                                                                           \
+        "cmpl $1, %[events]\n\t"                                                              \
+        "je 3f\n"                                                                             \
+        /* B has ended: A steps on alone until its bound or the limit.                 */    \
+        "2:\n\t"                                                                              \
+        "xorl %[events], %[events]\n\t"                                                       \
+        KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_IN_REGISTER("3"))                \
+        "testl $5, %[events]\n\t"                                                             \
+        "jz 2b\n\t"                                                                           \
+        "testl $4, %[events]\n\t"                                                             \
+        "cmovzl %[nA], %[countA]\n\t"                                                         \
+        "jmp 9f\n"                                                                            \
+        /* A has ended: B steps on alone, below A's last values.                       */    \
+        "3:\n\t"                                                                              \
+        "xorl %[events], %[events]\n\t"                                                       \
+        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_IN_REGISTER("6"))   \
+        "testl $40, %[events]\n\t"                                                            \
+        "jz 3b\n\t"                                                                           \
+        "testl $32, %[events]\n\t"                                                            \
+        "cmovzl %[nB], %[countB]\n"                                                           \
         "9:\n\t"                                                                              \
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
@@ -307,8 +324,8 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
-        : [events] "=&r"(events), [nA] "+r"(n), [nB] "+r"(nB), [live] "+r"(live),            \
-          [countA] "+r"(countA), [countB] "+r"(countB), [s1] "=&r"(s1)                        \
+        : [events] "=&r"(events), [nA] "+r"(n), [nB] "+r"(nB), [countA] "+r"(countA),         \
+          [countB] "+r"(countB), [s1] "=&r"(s1)                                               \
         : [p] "r"(start), [limit] "r"(limit), [bound] "m"(bound),                            \
           [zre] "i"(offsetof(OrbitStart, zre)), [zim] "i"(offsetof(OrbitStart, zim)),         \
           [cre] "i"(offsetof(OrbitStart, cre)), [cim] "i"(offsetof(OrbitStart, cim)),         \
@@ -322,9 +339,12 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
 // gets right. Neighbouring pixels mostly share their count, so the plain loop's endings are
 // predicted well, and so are the pair's, which ends when its later orbit does; lanes that
 // take a new orbit whenever one of theirs ends mix two rhythms and are missed far more
-// often. A lane that ends first steps on unread until its partner ends; in a column that is
-// rarely more than a step or two, as neighbours differ little. Its values may grow to
-// infinity and NaN meanwhile, which the x87 unit computes at full speed and nothing reads.
+// often. When one orbit of the pair ends first, the other finishes in a loop of its own: an
+// ended orbit stepped on would grow to infinity and NaN within a few steps, which some
+// processors compute at full speed and others (Intel's, by the reports we have) through
+// microcode assists costing about a hundred cycles an operation; at the edge of the set the
+// partner of a black pixel runs on for up to the whole limit. Alone, the pair never does an
+// operation the plain loop does not, and every value stays finite.
 //
 // Each lane's count is the plain loop's: n at the first step whose bound test passes, or 0
 // when the limit comes first, the limit being checked first within a step. The pair does
@@ -343,7 +363,6 @@ void EscapePair(const OrbitStart* start, int limit, float bound, int* counts)
     const bool fromZero = start[0].zre == 0 && start[0].zim == 0 && start[1].zre == 0
                           && start[1].zim == 0;
     unsigned events;
-    unsigned live = 1 | 4 | 8;  // A's bound, the limit, B's bound
     int n = fromZero ? 1 : 0;
     int nB = n;
     int countA = 0, countB = 0;
