@@ -13,7 +13,7 @@ namespace {
 struct EscapeLane {
     Extended zre = 0;
     Extended zim = 0;
-    Extended savedRe = 0;  // Brent's saved state
+    Extended savedRe = 0;  // the saved state of the repeat test
     Extended savedIm = 0;
     double cre = 0;
     double cim = 0;
@@ -89,8 +89,9 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 // The same with the bound held on the stack at st(K) (counted with m on top).
 #define KESTRANE_BOUND_IN_REGISTER(K) "fcomip %%st(" K "), %%st\n\t"
 
-// The repeat test of the upper lane and the saving of its state at steps 1, 2, 4, ...
-// (Brent's scheme), on the stack [zre' zim' s] that KESTRANE_LANE_STEP leaves.
+// The repeat test of the upper lane and the saving of its state at the steps of
+// EscapeCountFast (1, 2, 4, ..., 64, then each an eighth further on, plus one), on the
+// stack [zre' zim' s] that KESTRANE_LANE_STEP leaves.
 #define KESTRANE_LANE_REPEAT(L, R, REPEATED)                                                  \
     "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */                     \
     "jne 3f\n\t"                                                                              \
@@ -107,7 +108,13 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fstp %%st(3)\n\t"                  /* zre' zim' zre'              */                     \
     "fld %%st(1)\n\t"                                                                         \
     "fstpt %c[sim]" L "(%[p])\n\t"                                                            \
-    "addl %[save" R "], %[save" R "]\n"                                                       \
+    "movl %[save" R "], %k[s1]\n\t"                                                          \
+    "shrl $3, %k[s1]\n\t"                                                                     \
+    "leal 1(%q[save" R "], %q[s1]), %k[s1]\n\t"                                              \
+    "leal (%q[save" R "], %q[save" R "]), %k[s3]\n\t"                                         \
+    "cmpl $64, %[save" R "]\n\t"                                                              \
+    "cmovbl %k[s3], %k[s1]\n\t"                                                               \
+    "movl %k[s1], %[save" R "]\n"                                                             \
     "4:\n\t"
 
 // The same step for the lane below: stack [a0 a1 a2 zre zim s], the upper lane's three
@@ -154,7 +161,13 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fstp %%st(6)\n\t"                  /* a.. zre' zim' zre'          */                     \
     "fld %%st(4)\n\t"                                                                         \
     "fstpt %c[sim]" L "(%[p])\n\t"                                                            \
-    "addl %[save" R "], %[save" R "]\n"                                                       \
+    "movl %[save" R "], %k[s1]\n\t"                                                          \
+    "shrl $3, %k[s1]\n\t"                                                                     \
+    "leal 1(%q[save" R "], %q[s1]), %k[s1]\n\t"                                              \
+    "leal (%q[save" R "], %q[save" R "]), %k[s3]\n\t"                                         \
+    "cmpl $64, %[save" R "]\n\t"                                                              \
+    "cmovbl %k[s3], %k[s1]\n\t"                                                               \
+    "movl %k[s1], %[save" R "]\n"                                                             \
     "4:\n\t"
 
 // A lane whose orbit ended writes its count, in the plain loop's order: the limit first (0),

@@ -142,7 +142,8 @@ TEST(FastEscape, SameCountsAsThePlainLoop)
     std::vector<int> limits;
     for (int limit = 1; limit <= 70; ++limit)
         limits.push_back(limit);
-    for (const int limit : {127, 128, 129, 255, 256, 257, 511, 512, 513, 1023, 1024, 1025})
+    for (const int limit : {72, 73, 74, 82, 83, 84, 127, 128, 129, 255, 256, 257, 511, 512, 513,
+                            1023, 1024, 1025})
         limits.push_back(limit);
 
     for (const Orbit& o : orbits) {
