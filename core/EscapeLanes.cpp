@@ -53,7 +53,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 // used for subtraction, whose operand order has two readings in this syntax.
 // The bound test is m >= bound (a float; 10000 is exact) read off the carry flag of
 // an ordered compare; a NaN leaves the carry set and does not count as escaped, as in C++.
-#define KESTRANE_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                        \
+#define KESTRANE_UPPER_ARITH(L)                                                               \
     "fld %%st(0)\n\t"                   /* zre zre zim s               */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre zre zim s              */                     \
     "fmul %%st(2), %%st\n\t"            /* 2zre*zim zre zim s          */                     \
@@ -66,7 +66,11 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fsub %%st(1), %%st\n\t"            /* zre2-zim2 zim2 zim' zre2 s  */                     \
     "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zim2 zim' zre2 s       */                     \
     "fxch %%st(3)\n\t"                  /* zre2 zim2 zim' zre' s       */                     \
-    "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */                     \
+    "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */
+
+// The whole step: the arithmetic, then the bound and the limit recorded in `events`.
+#define KESTRANE_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                        \
+    KESTRANE_UPPER_ARITH(L)                                                                   \
     BOUND_TEST                          /* zim' zre' s                 */                     \
     "setae %b[s1]\n\t"                 /* escaped: carry clear        */                         \
     "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
@@ -119,7 +123,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 
 // The same step for the lane below: stack [a0 a1 a2 zre zim s], the upper lane's three
 // values left as they are. The same rounded operations in the same order.
-#define KESTRANE_LOWER_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                \
+#define KESTRANE_LOWER_ARITH(L)                                                               \
     "fld %%st(3)\n\t"                   /* zre a.. zre zim s           */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre a.. zre zim s          */                     \
     "fmul %%st(5), %%st\n\t"            /* 2zre*zim a.. zre zim s      */                     \
@@ -132,7 +136,10 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fsub %%st(5), %%st\n\t"            /* zre2-zim2 zre2 a.. zim2 zim' s */                  \
     "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zre2 a.. zim2 zim' s   */                     \
     "fxch %%st(5)\n\t"                  /* zim2 zre2 a.. zre' zim' s   */                     \
-    "faddp %%st, %%st(1)\n\t"           /* m a.. zre' zim' s           */                     \
+    "faddp %%st, %%st(1)\n\t"           /* m a.. zre' zim' s           */
+
+#define KESTRANE_LOWER_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                \
+    KESTRANE_LOWER_ARITH(L)                                                                   \
     BOUND_TEST                          /* a.. zre' zim' s             */                     \
     "setae %b[s1]\n\t"                                                                        \
     "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
@@ -287,7 +294,10 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
 // The lanes of one pair: two neighbouring orbits in rows y and y + 1, started together and
 // stepped in lockstep until the first of them ends; the other then steps on alone, in the
 // place it has, while the ended lane's values lie untouched. Their constants are read from
-// the starts themselves, 48 bytes apart.
+// the starts themselves, 48 bytes apart. Both lanes take step n in a round; each branches
+// out as soon as its bound test passes (x87 operations leave the flags of the compare as
+// they are), and the limit, which comes first, is checked on the way out. So a step costs
+// one compare and one branch per lane and one count for both, as in the plain loop.
 #define KESTRANE_RUN_PAIR(LOAD_B, LOAD_A)                                                     \
     asm volatile(                                                                             \
         "flds %[bound]\n\t"                                                                   \
@@ -295,41 +305,55 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "flds %[bound]\n\t"                                                                   \
         LOAD_A                                                                                \
         "1:\n\t"                                                                              \
-        "xorl %[events], %[events]\n\t"                                                       \
-        KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_IN_REGISTER("3"))                \
-        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_IN_REGISTER("6"))   \
-        "testl $13, %[events]\n\t"                                                            \
-        "jz 1b\n\t"                                                                           \
-        /* The limit ends both (it falls on the same step) with the count 0.           */    \
-        "testl $4, %[events]\n\t"                                                             \
-        "jnz 9f\n\t"                                                                          \
-        /* A lane that reached the bound keeps this step's count.                      */    \
-        "testl $1, %[events]\n\t"                                                             \
-        "cmovnzl %[nA], %[countA]\n\t"                                                        \
-        "testl $8, %[events]\n\t"                                                             \
-        "cmovnzl %[nA], %[countB]\n\t"                                                        \
-        "andl $9, %[events]\n\t"                                                              \
-        "cmpl $9, %[events]\n\t"                                                              \
-        "je 9f\n\t"                                                                           \
-        "cmpl $1, %[events]\n\t"                                                              \
-        "je 3f\n"                                                                             \
-        /* B has ended: A steps on alone until its bound or the limit.                 */    \
-        "2:\n\t"                                                                              \
-        "xorl %[events], %[events]\n\t"                                                       \
-        KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_IN_REGISTER("3"))                \
-        "testl $5, %[events]\n\t"                                                             \
-        "jz 2b\n\t"                                                                           \
-        "testl $4, %[events]\n\t"                                                             \
-        "cmovzl %[nA], %[countA]\n\t"                                                         \
+        "incl %[n]\n\t"                                                                       \
+        KESTRANE_UPPER_ARITH("")            /* m zim' zre' b | B           */                 \
+        "fcomip %%st(3), %%st\n\t"                                                            \
+        "fxch %%st(1)\n\t"                  /* zre' zim' b | B             */                 \
+        "jae 5f\n\t"                                                                          \
+        KESTRANE_LOWER_ARITH("+%c[lb]")     /* m A | zre' zim' b           */                 \
+        "fcomip %%st(6), %%st\n\t"                                                            \
+        "jae 6f\n\t"                                                                          \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "jne 1b\n\t"                                                                          \
         "jmp 9f\n"                                                                            \
-        /* A has ended: B steps on alone, below A's last values.                       */    \
+        /* A reached the bound at step n, before B took that step.                     */    \
+        "5:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "je 9f\n\t"                                                                           \
+        "movl %[n], %[countA]\n\t"                                                            \
+        "jmp 4f\n"                                                                            \
+        /* B reached the bound at step n, A did not.                                    */    \
+        "6:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "je 9f\n\t"                                                                           \
+        "movl %[n], %[countB]\n"                                                              \
+        /* A steps on alone until its bound or the limit.                               */    \
+        "2:\n\t"                                                                              \
+        "incl %[n]\n\t"                                                                       \
+        KESTRANE_UPPER_ARITH("")                                                              \
+        "fcomip %%st(3), %%st\n\t"                                                            \
+        "fxch %%st(1)\n\t"                                                                    \
+        "jae 7f\n\t"                                                                          \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "jne 2b\n\t"                                                                          \
+        "jmp 9f\n"                                                                            \
+        "7:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "cmovnel %[n], %[countA]\n\t"                                                         \
+        "jmp 9f\n"                                                                            \
+        /* B steps on alone, below A's last values, from its step n.                    */    \
         "3:\n\t"                                                                              \
-        "xorl %[events], %[events]\n\t"                                                       \
-        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_IN_REGISTER("6"))   \
-        "testl $40, %[events]\n\t"                                                            \
-        "jz 3b\n\t"                                                                           \
-        "testl $32, %[events]\n\t"                                                            \
-        "cmovzl %[nB], %[countB]\n"                                                           \
+        "incl %[n]\n"                                                                         \
+        "4:\n\t"                                                                              \
+        KESTRANE_LOWER_ARITH("+%c[lb]")                                                       \
+        "fcomip %%st(6), %%st\n\t"                                                            \
+        "jae 8f\n\t"                                                                          \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "jne 3b\n\t"                                                                          \
+        "jmp 9f\n"                                                                            \
+        "8:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "cmovnel %[n], %[countB]\n"                                                           \
         "9:\n\t"                                                                              \
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
@@ -337,8 +361,7 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
-        : [events] "=&r"(events), [nA] "+r"(n), [nB] "+r"(nB), [countA] "+r"(countA),         \
-          [countB] "+r"(countB), [s1] "=&r"(s1)                                               \
+        : [n] "+r"(n), [countA] "+r"(countA), [countB] "+r"(countB)                          \
         : [p] "r"(start), [limit] "r"(limit), [bound] "m"(bound),                            \
           [zre] "i"(offsetof(OrbitStart, zre)), [zim] "i"(offsetof(OrbitStart, zim)),         \
           [cre] "i"(offsetof(OrbitStart, cre)), [cim] "i"(offsetof(OrbitStart, cim)),         \
@@ -375,11 +398,8 @@ void EscapePair(const OrbitStart* start, int limit, float bound, int* counts)
                   && offsetof(OrbitStart, cim) == 40);
     const bool fromZero = start[0].zre == 0 && start[0].zim == 0 && start[1].zre == 0
                           && start[1].zim == 0;
-    unsigned events;
-    int n = fromZero ? 1 : 0;
-    int nB = n;
+    int n = fromZero ? 1 : 0;  // the last step taken
     int countA = 0, countB = 0;
-    std::uint64_t s1;
     if (fromZero) {
         KESTRANE_RUN_PAIR("fldl %c[cim]+%c[lb](%[p])\n\t"
                           "fldl %c[cre]+%c[lb](%[p])\n\t",
