@@ -18,6 +18,8 @@ struct EscapeLane {
     double cre = 0;
     double cim = 0;
     int row = 0;
+    int step = 0;      // the steps taken, none of which ended the orbit
+    int nextSave = 1;  // the step at which the state is saved next
 };
 
 // Two lanes and the orbits waiting for them.
@@ -268,6 +270,10 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
           [starts] "i"(offsetof(LanePair, starts)), [counts] "i"(offsetof(LanePair, counts)),
           [rows] "i"(offsetof(LanePair, rows)), [next] "i"(offsetof(LanePair, next))
         : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+    pair.lane[0].step = nA;
+    pair.lane[0].nextSave = saveA;
+    pair.lane[1].step = nB;
+    pair.lane[1].nextSave = saveB;
     return idle;
 }
 
@@ -433,11 +439,10 @@ void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, in
     Begin(pair.lane[0], starts[0], 0);
     Begin(pair.lane[1], starts[1], 1);
     const unsigned idle = RunLanes(pair, limit, bound);
-    // The orbit still under way in the other lane finishes alone, from its start.
-    if (idle != kIdleA)
-        alone(pair.lane[0].row);
-    if (idle != kIdleB)
-        alone(pair.lane[1].row);
+    // The orbit still under way in the other lane finishes alone, from where it is.
+    const EscapeLane& busy = pair.lane[idle == kIdleA ? 1 : 0];
+    counts[busy.row] = EscapeCountFastFrom(busy.zre, busy.zim, busy.cre, busy.cim, limit, bound,
+                                           busy.step, busy.savedRe, busy.savedIm, busy.nextSave);
 }
 
 #else

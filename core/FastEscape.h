@@ -43,13 +43,13 @@ namespace kestrane {
 //
 // The arithmetic of a step is written exactly as in EscapeCount; the build forbids
 // contraction and value-changing optimisations, so the two loops compute the same numbers.
-inline int EscapeCountFast(Extended zre, Extended zim, Extended cre, Extended cim, int limit,
-                           Extended bound = kEscapeBound)
+//
+// EscapeCountFastFrom goes on with an orbit part-way: its state z after n steps, none of
+// which ended it, with the saved state and the step of the next save as they were then.
+inline int EscapeCountFastFrom(Extended zre, Extended zim, Extended cre, Extended cim, int limit,
+                               Extended bound, int n, Extended savedRe, Extended savedIm,
+                               int nextSave)
 {
-    Extended savedRe = zre;
-    Extended savedIm = zim;
-    int n = 0;
-    int nextSave = 1;
     for (;;) {
         const Extended m = zre * zre + zim * zim;
         const Extended re = (zre * zre - zim * zim) + cre;
@@ -68,6 +68,12 @@ inline int EscapeCountFast(Extended zre, Extended zim, Extended cre, Extended ci
             nextSave = nextSave < 64 ? 2 * nextSave : nextSave + nextSave / 8 + 1;
         }
     }
+}
+
+inline int EscapeCountFast(Extended zre, Extended zim, Extended cre, Extended cim, int limit,
+                           Extended bound = kEscapeBound)
+{
+    return EscapeCountFastFrom(zre, zim, cre, cim, limit, bound, 0, zre, zim, 1);
 }
 
 }  // namespace kestrane
