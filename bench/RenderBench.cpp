@@ -53,6 +53,8 @@ struct Case {
     ViewWindow window;
     int limit;
     double cre = 0, cim = 0;  // Julia constant or sketch point, stored imaginary part
+    int width = kPicture;     // Mandelbrot pictures only; Julia pictures are square
+    int height = kPicture;
 };
 
 ViewWindow Zoomed(ViewWindow w, std::initializer_list<int> cells, const ViewWindow& defaults)
@@ -66,18 +68,34 @@ std::vector<Case> Cases()
 {
     const ViewWindow m = kMandelDefaultWindow;
     const ViewWindow j = kJuliaDefaultWindow;
+    // The period-2 bulb fills most of this window: black points that settle slowly, with
+    // a thin edge of long escapes between the bulbs.
+    const ViewWindow bulb{-1.3, -0.6, -0.35, 0.35};
+    // The same view at twice the side, as on a screen of twice the pixel density.
+    const int twice = 2 * kPicture;
     return {
         {"Mandelbrot default, 32", Kind::Mandelbrot, m, 32},
         {"Mandelbrot default, 64", Kind::Mandelbrot, m, 64},
         {"Mandelbrot default, 128", Kind::Mandelbrot, m, 128},
         {"Mandelbrot default, 512", Kind::Mandelbrot, m, 512},
         {"Mandelbrot default, 1024", Kind::Mandelbrot, m, 1024},
+        {"Mandelbrot default 401 x 257, 128", Kind::Mandelbrot, m, 128, 0, 0, 401, 257},
+        {"Mandelbrot default 2x, 32", Kind::Mandelbrot, m, 32, 0, 0, twice, twice},
+        {"Mandelbrot default 2x, 1024", Kind::Mandelbrot, m, 1024, 0, 0, twice, twice},
+        {"Mandelbrot period-2 bulb, 128", Kind::Mandelbrot, bulb, 128},
+        {"Mandelbrot period-2 bulb, 1024", Kind::Mandelbrot, bulb, 1024},
         {"Mandelbrot centre ninth twice, 1024", Kind::Mandelbrot, Zoomed(m, {5, 5}, m), 1024},
         // Seven steps into the seahorse valley: 4% black, 95% escape after 100 to 1023 steps.
+        {"Mandelbrot seahorse valley, 128", Kind::Mandelbrot, Zoomed(m, {5, 5, 2, 5, 8, 6, 1}, m),
+         128},
         {"Mandelbrot seahorse valley, 1024", Kind::Mandelbrot, Zoomed(m, {5, 5, 2, 5, 8, 6, 1}, m),
          1024},
         {"Julia C=-0.75+0.1i, 32", Kind::Julia, j, 32, -0.75, 0.1},
+        {"Julia C=-0.75+0.1i, 128", Kind::Julia, j, 128, -0.75, 0.1},
         {"Julia C=-0.75+0.1i, 1024", Kind::Julia, j, 1024, -0.75, 0.1},
+        // Inside the set: a cycle of 3, black wherever the orbit stays bounded.
+        {"Julia C=-0.1226+0.7449i, 128", Kind::Julia, j, 128, -0.1226, 0.7449},
+        {"Julia C=-0.1226+0.7449i, 1024", Kind::Julia, j, 1024, -0.1226, 0.7449},
         // The sketch under the cursor, redrawn at every mouse move: the start picture's point 0
         // (a third of the box does not escape) and a point outside the set.
         {"sketch at C=0", Kind::Sketch, {}, kPreviewNoEscape, 0, 0},
@@ -88,11 +106,12 @@ std::vector<Case> Cases()
 // One case's results, filled by every way of computing it.
 struct Output {
     explicit Output(const Case& c)
-        : size(c.kind == Kind::Sketch ? kSketch : kPicture),
-          rows(size + 1),
-          counts(static_cast<std::size_t>(rows) * rows),
+        : width(c.kind == Kind::Sketch ? kSketch : c.kind == Kind::Julia ? c.height : c.width),
+          height(c.kind == Kind::Sketch ? kSketch : c.height),
+          rows(height + 1),
+          counts(static_cast<std::size_t>(width + 1) * rows),
           points(c.kind == Kind::Mandelbrot ? counts.size() : 0),
-          pixels(c.kind == Kind::Sketch ? static_cast<std::size_t>(size) * size : 0)
+          pixels(c.kind == Kind::Sketch ? static_cast<std::size_t>(height) * height : 0)
     {
     }
     bool operator==(const Output& o) const
@@ -101,7 +120,8 @@ struct Output {
                && std::memcmp(points.data(), o.points.data(), points.size() * sizeof(ComplexPoint))
                       == 0;
     }
-    int size;
+    int width;  // the picture's; it computes columns 0 .. width
+    int height;
     int rows;
     std::vector<int> counts;
     std::vector<ComplexPoint> points;
@@ -114,13 +134,13 @@ void Column(const Case& c, Output& out, int x, bool plain)
     if (c.kind == Kind::Mandelbrot) {
         ComplexPoint* points = &out.points[static_cast<std::size_t>(x) * out.rows];
         if (plain)
-            MandelColumnReference(c.window, out.size, out.size, x, c.limit, counts, points);
+            MandelColumnReference(c.window, out.width, out.height, x, c.limit, counts, points);
         else
-            MandelColumn(c.window, out.size, out.size, x, c.limit, counts, points);
+            MandelColumn(c.window, out.width, out.height, x, c.limit, counts, points);
     } else if (plain) {
-        JuliaColumnReference(c.window, out.size, x, c.cre, c.cim, c.limit, counts);
+        JuliaColumnReference(c.window, out.height, x, c.cre, c.cim, c.limit, counts);
     } else {
-        JuliaColumn(c.window, out.size, x, c.cre, c.cim, c.limit, counts);
+        JuliaColumn(c.window, out.height, x, c.cre, c.cim, c.limit, counts);
     }
 }
 
@@ -138,9 +158,9 @@ std::vector<Way> Ways(const Case& c, ColumnPool& pool)
         const auto sketch = [p](bool plain, ColumnPool* pool) {
             return [p, plain, pool](Output& o) {
                 if (plain)
-                    PreviewSketchReference(o.size, p, o.pixels.data(), o.size, pool);
+                    PreviewSketchReference(o.height, p, o.pixels.data(), o.height, pool);
                 else
-                    PreviewSketch(o.size, p, o.pixels.data(), o.size, pool);
+                    PreviewSketch(o.height, p, o.pixels.data(), o.height, pool);
             };
         };
         return {
@@ -152,13 +172,13 @@ std::vector<Way> Ways(const Case& c, ColumnPool& pool)
     }
     const auto oneThread = [&c](bool plain) {
         return [&c, plain](Output& o) {
-            for (int x = 0; x <= o.size; ++x)
+            for (int x = 0; x <= o.width; ++x)
                 Column(c, o, x, plain);
         };
     };
     const auto allThreads = [&c, &pool](bool plain) {
         return [&c, &pool, plain](Output& o) {
-            pool.Run(o.size + 1, [&](int x) { Column(c, o, x, plain); }, [](int) {});
+            pool.Run(o.width + 1, [&](int x) { Column(c, o, x, plain); }, [](int) {});
         };
     };
     return {
@@ -185,6 +205,21 @@ std::string LoadAverage()
     if (!(in >> one >> five >> fifteen))
         return "unknown";
     return one + " " + five + " " + fifteen;
+}
+
+// The processor's name as the kernel reports it, which says whose x87 unit ran the loops.
+std::string ProcessorName()
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("model name", 0) == 0) {
+            const std::size_t colon = line.find(':');
+            if (colon != std::string::npos)
+                return line.substr(line.find_first_not_of(" \t", colon + 1));
+        }
+    }
+    return "unknown";
 }
 
 std::string Milliseconds(const Way* w)
@@ -240,8 +275,9 @@ int main(int argc, char** argv)
     std::unique_ptr<ColumnPool> pool =
         threads > 0 ? std::make_unique<ColumnPool>(threads) : std::make_unique<ColumnPool>();
 
-    std::printf("Pictures %d x %d, sketch %d x %d; at least %d rounds, the ways of each case taking "
-                "turns; all threads = %d.\nLoad average before: %s\n\n",
+    std::printf("Processor: %s\n", ProcessorName().c_str());
+    std::printf("Pictures %d x %d unless named, sketch %d x %d; at least %d rounds, the ways of each "
+                "case taking turns; all threads = %d.\nLoad average (1, 5, 15 min) before: %s\n\n",
                 kPicture, kPicture, kSketch, kSketch, rounds, pool->Threads(),
                 LoadAverage().c_str());
     if (cpu)
@@ -306,6 +342,6 @@ int main(int argc, char** argv)
         }
         std::fflush(stdout);
     }
-    std::printf("\nLoad average after: %s\n", LoadAverage().c_str());
+    std::printf("\nLoad average (1, 5, 15 min) after: %s\n", LoadAverage().c_str());
     return wrong ? 1 : 0;
 }

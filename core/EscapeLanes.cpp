@@ -13,11 +13,13 @@ namespace {
 struct EscapeLane {
     Extended zre = 0;
     Extended zim = 0;
-    Extended savedRe = 0;  // Brent's saved state
+    Extended savedRe = 0;  // the saved state of the repeat test
     Extended savedIm = 0;
     double cre = 0;
     double cim = 0;
     int row = 0;
+    int step = 0;      // the steps taken, none of which ended the orbit
+    int nextSave = 1;  // the step at which the state is saved next
 };
 
 // Two lanes and the orbits waiting for them.
@@ -29,15 +31,14 @@ struct LanePair {
     int next = 0;  // the next orbit to enter a lane
 };
 
-// What the last round of steps did, in the bits of `events`: for lane A 1 (the bound was
-// reached), 2 (the state repeated) and 4 (the limit was reached), for lane B the same
-// shifted by 3. A lane that finds no orbit left to take becomes idle.
-enum : unsigned { kIdleA = 64, kIdleB = 128 };
+// A lane that is idle, having found no orbit left to take, ends the run; RunLanes returns
+// which lane that was.
+enum : unsigned { kIdleA = 1, kIdleB = 2 };
 
-// One step of one lane, with the lane's state on the stack above the other lane's: the
-// state is [zre, zim, saved re] and the other lane's three values follow, six in all.
-// Leaves the lane's new state in the same places and records its events. L is the offset
-// of the lane's fields past lane A's ("" or "+%c[lb]"), R names its registers.
+// The arithmetic of one step of one lane, with the lane's state on the stack above the other
+// lane's: the state is [zre, zim, s], s being the lane's saved re or the bound, and the
+// other lane's three values follow, six in all. Leaves [m, zim', zre', s] and the other
+// lane's values. L is the offset of the lane's fields past lane A's ("" or "+%c[lb]").
 //
 // A step of the escape loop is a chain of dependent x87 operations whose latency, not the
 // number of operations, sets its speed; two orbits stepped in turn overlap their chains, and
@@ -51,9 +52,7 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
 // The constants are doubles, added straight from memory (the sum is rounded once, as
 // for a double converted to extended first). Only forms with st(0) as destination are
 // used for subtraction, whose operand order has two readings in this syntax.
-// The bound test is m >= bound (a float; 10000 is exact) read off the carry flag of
-// an ordered compare; a NaN leaves the carry set and does not count as escaped, as in C++.
-#define KESTRANE_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                        \
+#define KESTRANE_UPPER_ARITH(L)                                                               \
     "fld %%st(0)\n\t"                   /* zre zre zim s               */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre zre zim s              */                     \
     "fmul %%st(2), %%st\n\t"            /* 2zre*zim zre zim s          */                     \
@@ -66,53 +65,11 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fsub %%st(1), %%st\n\t"            /* zre2-zim2 zim2 zim' zre2 s  */                     \
     "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zim2 zim' zre2 s       */                     \
     "fxch %%st(3)\n\t"                  /* zre2 zim2 zim' zre' s       */                     \
-    "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */                     \
-    BOUND_TEST                          /* zim' zre' s                 */                     \
-    "setae %b[s1]\n\t"                 /* escaped: carry clear        */                         \
-    "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
-    "orb %b[s1], %b[events]\n\t"                                                              \
-    "fxch %%st(1)\n\t"                  /* zre' zim' s                 */                     \
-    "incl %[n" R "]\n\t"                                                                      \
-    "cmpl %[limit], %[n" R "]\n\t"                                                            \
-    "sete %b[s1]\n\t"                                                                         \
-    "shlb $" LIMIT_SHIFT ", %b[s1]\n\t"                                                       \
-    "orb %b[s1], %b[events]\n\t"
-
-// The bound test of either lane, on the stack [m ...]: compares m with the bound loaded from
-// memory and leaves the stack as it was before m.
-#define KESTRANE_BOUND_FROM_MEMORY                                                            \
-    "flds %[bound]\n\t"                 /* B m ...                     */                     \
-    "fxch %%st(1)\n\t"                  /* m B ...                     */                     \
-    "fcomip %%st(1), %%st\n\t"          /* B ...                       */                     \
-    "fstp %%st(0)\n\t"                  /* ...                         */
-
-// The same with the bound held on the stack at st(K) (counted with m on top).
-#define KESTRANE_BOUND_IN_REGISTER(K) "fcomip %%st(" K "), %%st\n\t"
-
-// The repeat test of the upper lane and the saving of its state at steps 1, 2, 4, ...
-// (Brent's scheme), on the stack [zre' zim' s] that KESTRANE_LANE_STEP leaves.
-#define KESTRANE_LANE_REPEAT(L, R, REPEATED)                                                  \
-    "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */                     \
-    "jne 3f\n\t"                                                                              \
-    "jp 3f\n\t"                                                                               \
-    "fldt %c[sim]" L "(%[p])\n\t"       /* saved im, zre' zim' s       */                     \
-    "fucomip %%st(2), %%st\n\t"         /* zim' == saved im?           */                     \
-    "jne 3f\n\t"                                                                              \
-    "jp 3f\n\t"                                                                               \
-    "orl $" REPEATED ", %[events]\n"                                                          \
-    "3:\n\t"                                                                                  \
-    "cmpl %[save" R "], %[n" R "]\n\t"                                                        \
-    "jne 4f\n\t"                                                                              \
-    "fld %%st(0)\n\t"                   /* zre' zre' zim' s            */                     \
-    "fstp %%st(3)\n\t"                  /* zre' zim' zre'              */                     \
-    "fld %%st(1)\n\t"                                                                         \
-    "fstpt %c[sim]" L "(%[p])\n\t"                                                            \
-    "addl %[save" R "], %[save" R "]\n"                                                       \
-    "4:\n\t"
+    "faddp %%st, %%st(1)\n\t"           /* m zim' zre' s               */
 
 // The same step for the lane below: stack [a0 a1 a2 zre zim s], the upper lane's three
 // values left as they are. The same rounded operations in the same order.
-#define KESTRANE_LOWER_LANE_STEP(L, R, ESCAPED_SHIFT, LIMIT_SHIFT, BOUND_TEST)                \
+#define KESTRANE_LOWER_ARITH(L)                                                               \
     "fld %%st(3)\n\t"                   /* zre a.. zre zim s           */                     \
     "fadd %%st(0), %%st\n\t"            /* 2zre a.. zre zim s          */                     \
     "fmul %%st(5), %%st\n\t"            /* 2zre*zim a.. zre zim s      */                     \
@@ -125,60 +82,46 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "fsub %%st(5), %%st\n\t"            /* zre2-zim2 zre2 a.. zim2 zim' s */                  \
     "faddl %c[cre]" L "(%[p])\n\t"      /* zre' zre2 a.. zim2 zim' s   */                     \
     "fxch %%st(5)\n\t"                  /* zim2 zre2 a.. zre' zim' s   */                     \
-    "faddp %%st, %%st(1)\n\t"           /* m a.. zre' zim' s           */                     \
-    BOUND_TEST                          /* a.. zre' zim' s             */                     \
-    "setae %b[s1]\n\t"                                                                        \
-    "shlb $" ESCAPED_SHIFT ", %b[s1]\n\t"                                                     \
-    "orb %b[s1], %b[events]\n\t"                                                              \
-    "incl %[n" R "]\n\t"                                                                      \
-    "cmpl %[limit], %[n" R "]\n\t"                                                            \
-    "sete %b[s1]\n\t"                                                                         \
-    "shlb $" LIMIT_SHIFT ", %b[s1]\n\t"                                                       \
-    "orb %b[s1], %b[events]\n\t"
+    "faddp %%st, %%st(1)\n\t"           /* m a.. zre' zim' s           */
 
-// The same for the lower lane, on the stack [a0 a1 a2 zre' zim' s].
-#define KESTRANE_LOWER_LANE_REPEAT(L, R, REPEATED)                                            \
-    "fld %%st(3)\n\t"                   /* zre' a.. zre' zim' s        */                     \
-    "fucomip %%st(6), %%st\n\t"         /* zre' == saved re?           */                     \
-    "jne 3f\n\t"                                                                              \
-    "jp 3f\n\t"                                                                               \
-    "fldt %c[sim]" L "(%[p])\n\t"       /* saved im, a.. zre' zim' s   */                     \
-    "fucomip %%st(5), %%st\n\t"         /* zim' == saved im?           */                     \
-    "jne 3f\n\t"                                                                              \
-    "jp 3f\n\t"                                                                               \
-    "orl $" REPEATED ", %[events]\n"                                                          \
-    "3:\n\t"                                                                                  \
-    "cmpl %[save" R "], %[n" R "]\n\t"                                                        \
-    "jne 4f\n\t"                                                                              \
-    "fld %%st(3)\n\t"                   /* zre' a.. zre' zim' s        */                     \
-    "fstp %%st(6)\n\t"                  /* a.. zre' zim' zre'          */                     \
-    "fld %%st(4)\n\t"                                                                         \
-    "fstpt %c[sim]" L "(%[p])\n\t"                                                            \
-    "addl %[save" R "], %[save" R "]\n"                                                       \
-    "4:\n\t"
+// The bound test of either lane, on the stack [m ...]: compares m with the bound loaded from
+// memory, pops m and leaves the stack as it was before m. The bound test is m >= bound (a
+// float; 10000 is exact) read off the carry flag of an ordered compare, and stays in the
+// flags while the x87 unit goes on (its operations leave them alone); a NaN sets the carry
+// and does not count as escaped, as in C++.
+#define KESTRANE_BOUND_FROM_MEMORY                                                            \
+    "flds %[bound]\n\t"                 /* B m ...                     */                     \
+    "fxch %%st(1)\n\t"                  /* m B ...                     */                     \
+    "fcomip %%st(1), %%st\n\t"          /* B ...                       */                     \
+    "fstp %%st(0)\n\t"                  /* ...                         */
 
-// A lane whose orbit ended writes its count, in the plain loop's order: the limit first (0),
-// then the bound (n), else a repeat (0).
-#define KESTRANE_LANE_COUNT(L, R, ESCAPED, LIMIT)                                             \
-    "xorl %k[s3], %k[s3]\n\t"                                                                 \
-    "movl %[n" R "], %k[s1]\n\t"                                                              \
-    "testl $" ESCAPED ", %[events]\n\t"                                                       \
-    "cmovzl %k[s3], %k[s1]\n\t"                                                               \
-    "testl $" LIMIT ", %[events]\n\t"                                                         \
-    "cmovnzl %k[s3], %k[s1]\n\t"                                                              \
+// The next step at which a lane's state is saved, from the current one in register S
+// (see EscapeCountFast): twice as far up to 64, an eighth further on plus one from there.
+#define KESTRANE_NEXT_SAVE(S)                                                                 \
+    "movl %[" S "], %k[s1]\n\t"                                                               \
+    "shrl $3, %k[s1]\n\t"                                                                     \
+    "leal 1(%q[" S "], %q[s1]), %k[s1]\n\t"                                                   \
+    "leal (%q[" S "], %q[" S "]), %k[s3]\n\t"                                                 \
+    "cmpl $64, %[" S "]\n\t"                                                                  \
+    "cmovbl %k[s3], %k[s1]\n\t"                                                               \
+    "movl %k[s1], %[" S "]\n\t"
+
+// A lane whose orbit ended writes the count in s1 into its row ...
+#define KESTRANE_LANE_WRITE(L)                                                                \
     "movslq %c[row]" L "(%[p]), %[s2]\n\t"                                                    \
     "movq %c[counts](%[p]), %[s3]\n\t"                                                        \
     "movl %k[s1], (%[s3],%[s2],4)\n\t"
 
-// ... and takes the next orbit, or goes idle. Each of the lane's three stack values is
-// replaced by pushing the new one and storing it over the old, which the push has moved one
-// place down to st(K1), st(K2), st(K3). The saved state starts as the starting point.
+// ... and takes the next orbit, or goes idle and ends the run. Each of the lane's three stack
+// values is replaced by pushing the new one and storing it over the old, which the push has
+// moved one place down to st(K1), st(K2), st(K3). The saved state starts as the starting
+// point.
 #define KESTRANE_LANE_REFILL(L, R, IDLE, K1, K2, K3)                                          \
     "movl %c[next](%[p]), %k[s2]\n\t"                                                         \
     "cmpl %c[rows](%[p]), %k[s2]\n\t"                                                         \
     "jl 2f\n\t"                                                                               \
-    "orl $" IDLE ", %[events]\n\t"                                                            \
-    "jmp 3f\n"                                                                                \
+    "movl $" IDLE ", %[idle]\n\t"                                                             \
+    "jmp 9f\n"                                                                                \
     "2:\n\t"                                                                                  \
     "movl %k[s2], %c[row]" L "(%[p])\n\t"                                                     \
     "incl %c[next](%[p])\n\t"                                                                 \
@@ -200,10 +143,19 @@ enum : unsigned { kIdleA = 64, kIdleB = 128 };
     "movq 40(%[s2]), %[s1]\n\t"                                                               \
     "movq %[s1], %c[cim]" L "(%[p])\n\t"                                                      \
     "xorl %[n" R "], %[n" R "]\n\t"                                                           \
-    "movl $1, %[save" R "]\n"                                                                 \
-    "3:\n\t"
+    "movl $1, %[save" R "]\n\t"
 
 // Runs both lanes until one of them finds no orbit left; returns which one that was.
+//
+// A lane's step branches out of the round at each of its endings, in the plain loop's order
+// (the limit first, then the bound, then a repeat), and at the steps where it saves its
+// state; otherwise the round goes on. An ending writes the count, refills the lane at once
+// and goes on with the other lane, so that an ending costs one branch. With two orbits of
+// different lengths side by side the predictor misses it more often than in the plain loop,
+// whose neighbouring pixels share their counts: that is why low limits take the pair path.
+//
+// The repeat test compares the new zre with the saved one held on the stack, and only when
+// those are equal the new zim with the saved one in memory (see EscapeCountFast).
 unsigned RunLanes(LanePair& pair, int limit, float bound)
 {
     // The code below takes an orbit's start at these places (and moves 80-bit values as
@@ -212,7 +164,7 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
                   && offsetof(OrbitStart, zim) == 16 && offsetof(OrbitStart, cre) == 32
                   && offsetof(OrbitStart, cim) == 40 && sizeof(Extended) == 16);
     constexpr std::size_t A = offsetof(LanePair, lane);
-    unsigned events = 0;
+    unsigned idle = 0;
     int nA = 0, saveA = 1, nB = 0, saveB = 1;
     std::uint64_t s1, s2, s3;
     asm volatile(
@@ -222,34 +174,84 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fldt %c[sre](%[p])\n\t"
         "fldt %c[zim](%[p])\n\t"
         "fldt %c[zre](%[p])\n"
+        // Lane A: [zre zim sre | B's three].
         "5:\n\t"
-        KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_FROM_MEMORY)
-        KESTRANE_LANE_REPEAT("", "A", "2")
-        "testl $7, %[events]\n\t"
-        "jnz 10f\n"
+        "incl %[nA]\n\t"
+        KESTRANE_UPPER_ARITH("")
+        KESTRANE_BOUND_FROM_MEMORY          /* zim' zre' sre | B           */
+        "fxch %%st(1)\n\t"                  /* zre' zim' sre | B           */
+        "jae 20f\n\t"
+        "cmpl %[limit], %[nA]\n\t"
+        "je 21f\n\t"
+        "fucomi %%st(2), %%st\n\t"          /* zre' == saved re?           */
+        "jne 13f\n\t"
+        "jp 13f\n\t"
+        "fldt %c[sim](%[p])\n\t"            /* saved im, zre' zim' sre     */
+        "fucomip %%st(2), %%st\n\t"         /* zim' == saved im?           */
+        "jne 13f\n\t"
+        "jp 13f\n\t"
+        "jmp 21f\n"
+        "13:\n\t"
+        "cmpl %[saveA], %[nA]\n\t"
+        "je 22f\n"
+        // Lane B: [A's three | zre zim sre].
         "11:\n\t"
-        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_FROM_MEMORY)
-        KESTRANE_LOWER_LANE_REPEAT("+%c[lb]", "B", "16")
-        "testl $56, %[events]\n\t"
-        "jnz 12f\n\t"
+        "incl %[nB]\n\t"
+        KESTRANE_LOWER_ARITH("+%c[lb]")
+        KESTRANE_BOUND_FROM_MEMORY          /* A | zre' zim' sre           */
+        "jae 30f\n\t"
+        "cmpl %[limit], %[nB]\n\t"
+        "je 31f\n\t"
+        "fld %%st(3)\n\t"                   /* zre' A | zre' zim' sre      */
+        "fucomip %%st(6), %%st\n\t"         /* zre' == saved re?           */
+        "jne 14f\n\t"
+        "jp 14f\n\t"
+        "fldt %c[sim]+%c[lb](%[p])\n\t"     /* saved im, A | zre' zim' sre */
+        "fucomip %%st(5), %%st\n\t"         /* zim' == saved im?           */
+        "jne 14f\n\t"
+        "jp 14f\n\t"
+        "jmp 31f\n"
+        "14:\n\t"
+        "cmpl %[saveB], %[nB]\n\t"
+        "je 32f\n\t"
         "jmp 5b\n"
-        // A lane whose orbit ended is refilled at once and the round goes on where it was,
-        // so that an ending costs one branch. With two orbits of different lengths side by
-        // side the predictor misses it more often than in the plain loop, whose neighbouring
-        // pixels share their counts: that is why low limits take the pair path instead.
-        "10:\n\t"
-        KESTRANE_LANE_COUNT("", "A", "1", "4")
-        KESTRANE_LANE_REFILL("", "A", "64", "1", "2", "3")
-        "andl $-8, %[events]\n\t"
-        "testl $64, %[events]\n\t"
-        "jnz 9f\n\t"
+        // A's orbit reached the bound (its count unless the limit came with it) ...
+        "20:\n\t"
+        "movl %[nA], %k[s1]\n\t"
+        "cmpl %[limit], %[nA]\n\t"
+        "jne 23f\n"
+        // ... or the limit, or repeated: 0.
+        "21:\n\t"
+        "xorl %k[s1], %k[s1]\n"
+        "23:\n\t"
+        KESTRANE_LANE_WRITE("")
+        KESTRANE_LANE_REFILL("", "A", "1", "1", "2", "3")
         "jmp 11b\n"
-        "12:\n\t"
-        KESTRANE_LANE_COUNT("+%c[lb]", "B", "8", "32")
-        KESTRANE_LANE_REFILL("+%c[lb]", "B", "128", "4", "5", "6")
-        "andl $-57, %[events]\n\t"
-        "testl $128, %[events]\n\t"
-        "jnz 9f\n\t"
+        // A saves its state.
+        "22:\n\t"
+        "fld %%st(0)\n\t"                   /* zre' zre' zim' sre          */
+        "fstp %%st(3)\n\t"                  /* zre' zim' zre'              */
+        "fld %%st(1)\n\t"
+        "fstpt %c[sim](%[p])\n\t"
+        KESTRANE_NEXT_SAVE("saveA")
+        "jmp 11b\n"
+        // The same endings for B.
+        "30:\n\t"
+        "movl %[nB], %k[s1]\n\t"
+        "cmpl %[limit], %[nB]\n\t"
+        "jne 33f\n"
+        "31:\n\t"
+        "xorl %k[s1], %k[s1]\n"
+        "33:\n\t"
+        KESTRANE_LANE_WRITE("+%c[lb]")
+        KESTRANE_LANE_REFILL("+%c[lb]", "B", "2", "4", "5", "6")
+        "jmp 5b\n"
+        "32:\n\t"
+        "fld %%st(3)\n\t"                   /* zre' A | zre' zim' sre      */
+        "fstp %%st(6)\n\t"                  /* A | zre' zim' zre'          */
+        "fld %%st(4)\n\t"
+        "fstpt %c[sim]+%c[lb](%[p])\n\t"
+        KESTRANE_NEXT_SAVE("saveB")
         "jmp 5b\n"
         "9:\n\t"
         "fstpt %c[zre](%[p])\n\t"
@@ -258,7 +260,7 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fstpt %c[zre]+%c[lb](%[p])\n\t"
         "fstpt %c[zim]+%c[lb](%[p])\n\t"
         "fstpt %c[sre]+%c[lb](%[p])\n\t"
-        : [events] "+r"(events), [nA] "+r"(nA), [saveA] "+r"(saveA), [nB] "+r"(nB),
+        : [idle] "+r"(idle), [nA] "+r"(nA), [saveA] "+r"(saveA), [nB] "+r"(nB),
           [saveB] "+r"(saveB), [s1] "=&r"(s1), [s2] "=&r"(s2), [s3] "=&r"(s3)
         : [p] "r"(&pair), [limit] "r"(limit), [bound] "m"(bound),
           [zre] "i"(A + offsetof(EscapeLane, zre)), [zim] "i"(A + offsetof(EscapeLane, zim)),
@@ -268,12 +270,20 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
           [starts] "i"(offsetof(LanePair, starts)), [counts] "i"(offsetof(LanePair, counts)),
           [rows] "i"(offsetof(LanePair, rows)), [next] "i"(offsetof(LanePair, next))
         : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
-    return events;
+    pair.lane[0].step = nA;
+    pair.lane[0].nextSave = saveA;
+    pair.lane[1].step = nB;
+    pair.lane[1].nextSave = saveB;
+    return idle;
 }
 
 // The lanes of one pair: two neighbouring orbits in rows y and y + 1, started together and
-// stepped in lockstep until both have ended. Their constants are read from the starts
-// themselves, 48 bytes apart.
+// stepped in lockstep until the first of them ends; the other then steps on alone, in the
+// place it has, while the ended lane's values lie untouched. Their constants are read from
+// the starts themselves, 48 bytes apart. Both lanes take step n in a round; each branches
+// out as soon as its bound test passes (x87 operations leave the flags of the compare as
+// they are), and the limit, which comes first, is checked on the way out. So a step costs
+// one compare and one branch per lane and one count for both, as in the plain loop.
 #define KESTRANE_RUN_PAIR(LOAD_B, LOAD_A)                                                     \
     asm volatile(                                                                             \
         "flds %[bound]\n\t"                                                                   \
@@ -281,25 +291,55 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "flds %[bound]\n\t"                                                                   \
         LOAD_A                                                                                \
         "1:\n\t"                                                                              \
-        "xorl %[events], %[events]\n\t"                                                       \
-        KESTRANE_LANE_STEP("", "A", "0", "2", KESTRANE_BOUND_IN_REGISTER("3"))                \
-        KESTRANE_LOWER_LANE_STEP("+%c[lb]", "B", "3", "5", KESTRANE_BOUND_IN_REGISTER("6"))   \
-        "testl %[live], %[events]\n\t"                                                        \
-        "jz 1b\n\t"                                                                           \
-        /* The limit ends both (it falls on the same step); a lane still running when  */    \
-        /* it is reached keeps the count 0.                                             */    \
-        "testl $4, %[events]\n\t"                                                             \
-        "jnz 9f\n\t"                                                                          \
-        /* A lane that reached the bound keeps this step's count and is left out of    */    \
-        /* further tests; its orbit runs on with the other, unread.                     */    \
-        "andl %[live], %[events]\n\t"                                                         \
-        "testl $1, %[events]\n\t"                                                             \
-        "cmovnzl %[nA], %[countA]\n\t"                                                        \
-        "testl $8, %[events]\n\t"                                                             \
-        "cmovnzl %[nA], %[countB]\n\t"                                                        \
-        "xorl %[events], %[live]\n\t"                                                         \
-        "testl $9, %[live]\n\t"                                                               \
-        "jnz 1b\n"                                                                            \
+        "incl %[n]\n\t"                                                                       \
+        KESTRANE_UPPER_ARITH("")            /* m zim' zre' b | B           */                 \
+        "fcomip %%st(3), %%st\n\t"                                                            \
+        "fxch %%st(1)\n\t"                  /* zre' zim' b | B             */                 \
+        "jae 5f\n\t"                                                                          \
+        KESTRANE_LOWER_ARITH("+%c[lb]")     /* m A | zre' zim' b           */                 \
+        "fcomip %%st(6), %%st\n\t"                                                            \
+        "jae 6f\n\t"                                                                          \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "jne 1b\n\t"                                                                          \
+        "jmp 9f\n"                                                                            \
+        /* A reached the bound at step n, before B took that step.                     */    \
+        "5:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "je 9f\n\t"                                                                           \
+        "movl %[n], %[countA]\n\t"                                                            \
+        "jmp 4f\n"                                                                            \
+        /* B reached the bound at step n, A did not.                                    */    \
+        "6:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "je 9f\n\t"                                                                           \
+        "movl %[n], %[countB]\n"                                                              \
+        /* A steps on alone until its bound or the limit.                               */    \
+        "2:\n\t"                                                                              \
+        "incl %[n]\n\t"                                                                       \
+        KESTRANE_UPPER_ARITH("")                                                              \
+        "fcomip %%st(3), %%st\n\t"                                                            \
+        "fxch %%st(1)\n\t"                                                                    \
+        "jae 7f\n\t"                                                                          \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "jne 2b\n\t"                                                                          \
+        "jmp 9f\n"                                                                            \
+        "7:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "cmovnel %[n], %[countA]\n\t"                                                         \
+        "jmp 9f\n"                                                                            \
+        /* B steps on alone, below A's last values, from its step n.                    */    \
+        "3:\n\t"                                                                              \
+        "incl %[n]\n"                                                                         \
+        "4:\n\t"                                                                              \
+        KESTRANE_LOWER_ARITH("+%c[lb]")                                                       \
+        "fcomip %%st(6), %%st\n\t"                                                            \
+        "jae 8f\n\t"                                                                          \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "jne 3b\n\t"                                                                          \
+        "jmp 9f\n"                                                                            \
+        "8:\n\t"                                                                              \
+        "cmpl %[limit], %[n]\n\t"                                                             \
+        "cmovnel %[n], %[countB]\n"                                                           \
         "9:\n\t"                                                                              \
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
@@ -307,8 +347,7 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
         "fstp %%st(0)\n\t"                                                                    \
-        : [events] "=&r"(events), [nA] "+r"(n), [nB] "+r"(nB), [live] "+r"(live),            \
-          [countA] "+r"(countA), [countB] "+r"(countB), [s1] "=&r"(s1)                        \
+        : [n] "+r"(n), [countA] "+r"(countA), [countB] "+r"(countB)                          \
         : [p] "r"(start), [limit] "r"(limit), [bound] "m"(bound),                            \
           [zre] "i"(offsetof(OrbitStart, zre)), [zim] "i"(offsetof(OrbitStart, zim)),         \
           [cre] "i"(offsetof(OrbitStart, cre)), [cim] "i"(offsetof(OrbitStart, cim)),         \
@@ -322,9 +361,12 @@ unsigned RunLanes(LanePair& pair, int limit, float bound)
 // gets right. Neighbouring pixels mostly share their count, so the plain loop's endings are
 // predicted well, and so are the pair's, which ends when its later orbit does; lanes that
 // take a new orbit whenever one of theirs ends mix two rhythms and are missed far more
-// often. A lane that ends first steps on unread until its partner ends; in a column that is
-// rarely more than a step or two, as neighbours differ little. Its values may grow to
-// infinity and NaN meanwhile, which the x87 unit computes at full speed and nothing reads.
+// often. When one orbit of the pair ends first, the other finishes in a loop of its own: an
+// ended orbit stepped on would grow to infinity and NaN within a few steps, which some
+// processors compute at full speed and others (Intel's, by the reports we have) through
+// microcode assists costing about a hundred cycles an operation; at the edge of the set the
+// partner of a black pixel runs on for up to the whole limit. So the pair computes no value
+// that the plain loop does not, and every value stays finite.
 //
 // Each lane's count is the plain loop's: n at the first step whose bound test passes, or 0
 // when the limit comes first, the limit being checked first within a step. The pair does
@@ -342,12 +384,8 @@ void EscapePair(const OrbitStart* start, int limit, float bound, int* counts)
                   && offsetof(OrbitStart, cim) == 40);
     const bool fromZero = start[0].zre == 0 && start[0].zim == 0 && start[1].zre == 0
                           && start[1].zim == 0;
-    unsigned events;
-    unsigned live = 1 | 4 | 8;  // A's bound, the limit, B's bound
-    int n = fromZero ? 1 : 0;
-    int nB = n;
+    int n = fromZero ? 1 : 0;  // the last step taken
     int countA = 0, countB = 0;
-    std::uint64_t s1;
     if (fromZero) {
         KESTRANE_RUN_PAIR("fldl %c[cim]+%c[lb](%[p])\n\t"
                           "fldl %c[cre]+%c[lb](%[p])\n\t",
@@ -400,12 +438,11 @@ void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, in
     pair.next = 2;
     Begin(pair.lane[0], starts[0], 0);
     Begin(pair.lane[1], starts[1], 1);
-    const unsigned events = RunLanes(pair, limit, bound);
-    // The orbit still under way in the other lane finishes alone, from its start.
-    if (!(events & kIdleA))
-        alone(pair.lane[0].row);
-    if (!(events & kIdleB))
-        alone(pair.lane[1].row);
+    const unsigned idle = RunLanes(pair, limit, bound);
+    // The orbit still under way in the other lane finishes alone, from where it is.
+    const EscapeLane& busy = pair.lane[idle == kIdleA ? 1 : 0];
+    counts[busy.row] = EscapeCountFastFrom(busy.zre, busy.zim, busy.cre, busy.cim, limit, bound,
+                                           busy.step, busy.savedRe, busy.savedIm, busy.nextSave);
 }
 
 #else

@@ -25,15 +25,22 @@ struct OrbitStart {
 // float (10000 for the pictures, 100 for the sketch).
 //
 // Up to kPairsUpToLimit steps, neighbouring rows go in pairs that step side by side until
-// both have ended, without the repeat shortcut: most orbits end within a few steps there,
-// and what counts is that the endings come in a rhythm the branch predictor can follow.
-// Above it, two lanes step side by side with the repeat shortcut, and the next orbit takes
-// over a lane as soon as the lane's orbit ends, so one slow black point holds up nothing:
-// there most of the time goes into black points, which the shortcut stops early.
+// one has ended, the other then finishing alone, without the repeat shortcut: most orbits
+// end within a few steps there, and what counts is that the endings come in a rhythm the
+// branch predictor can follow. Above it, two lanes step side by side with the repeat
+// shortcut, and the next orbit takes over a lane as soon as the lane's orbit ends, so one
+// slow black point holds up nothing: there most of the time goes into black points, which
+// the shortcut stops early. No lane ever steps on past its orbit's end, so every value
+// computed stays finite, as in the plain loop.
 void EscapeOrbits(const OrbitStart* starts, int rows, int limit, float bound, int* counts);
 
-// The highest limit computed in pairs; measured with bench/RenderBench at the colour counts
-// 32 to 1024, the pairs win up to 128 and the lanes from 512 on.
+// The highest limit computed in pairs. Measured with bench/RenderBench on an AMD EPYC (CPU
+// time of one thread): at 32 colours the pairs take 18% less time than the lanes on the
+// default view, at 128 they are within 5% of each other on every view, and from 512 on the
+// lanes take 11% (seahorse valley) to 60% (default view) less, as their repeat test skips
+// steps (a count, the same on every processor). A pair's step also does less than a lane's (no repeat test, the bound kept in
+// a register), so no processor should favour the lanes below 128 either. Intel processors
+// were not measured.
 inline constexpr int kPairsUpToLimit = 128;
 
 // The same for orbits described by start(row, OrbitStart&).

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -21,6 +24,11 @@
 // the pictures of the plain loop run column after column on one thread: the same count for
 // every point, the same pixel in every colour order and the same grid doubles, bit for bit.
 // The same holds for the sketch under the cursor.
+//
+// Every render also keeps its arithmetic finite: an orbit that has ended, or a lane with
+// nothing left to compute, must not step on towards infinity and NaN, which some processors
+// compute far more slowly than finite values. The x87 unit records that in its sticky
+// exception flags, so the test clears them, renders, and reads them back on the same thread.
 
 namespace kestrane {
 namespace {
@@ -47,6 +55,57 @@ ColumnPool& Pool()
 {
     static ColumnPool pool(3);
     return pool;
+}
+
+// The x87 exception flags (status word bits 0 to 5) and those no render may raise.
+enum : unsigned {
+    kInvalid = 1,
+    kDenormal = 2,
+    kZeroDivide = 4,
+    kOverflow = 8,
+    kUnderflow = 16,
+    kInexact = 32,
+    kForbidden = kInvalid | kZeroDivide | kOverflow,
+};
+
+// The exception flags that fn raises on the calling thread.
+unsigned X87FlagsRaisedBy(const std::function<void()>& fn)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm volatile("fnclex" ::: "memory");
+    fn();
+    std::uint16_t status;
+    asm volatile("fnstsw %0" : "=m"(status)::"memory");
+    return status & 0x3fu;
+#else
+    fn();
+    return 0;
+#endif
+}
+
+// What the fast render raised, against what the plain loop raised for the same picture:
+// nothing forbidden, and no slow operand (denormal, underflow) that the plain loop itself
+// did not meet.
+testing::AssertionResult SameOrFewerFlags(unsigned fast, unsigned plain)
+{
+    const unsigned extra = fast & ~plain & ~kInexact;
+    if ((fast & kForbidden) == 0 && extra == 0)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "x87 flags raised: fast " << fast << ", plain " << plain
+                                       << " (1 invalid, 2 denormal, 4 zero divide, 8 overflow, "
+                                          "16 underflow)";
+}
+
+// Runs column(x) for x = 0 .. columns - 1 on the pool and returns the exception flags the
+// columns raised, each read on the thread that ran it.
+unsigned PooledColumnFlags(int columns, const std::function<void(int)>& column)
+{
+    std::atomic<unsigned> flags{0};
+    Pool().Run(
+        columns,
+        [&](int x) { flags |= X87FlagsRaisedBy([&] { column(x); }); },
+        [](int) {});
+    return flags;
 }
 
 struct Orbit {
@@ -83,7 +142,8 @@ TEST(FastEscape, SameCountsAsThePlainLoop)
     std::vector<int> limits;
     for (int limit = 1; limit <= 70; ++limit)
         limits.push_back(limit);
-    for (const int limit : {127, 128, 129, 255, 256, 257, 511, 512, 513, 1023, 1024, 1025})
+    for (const int limit : {72, 73, 74, 82, 83, 84, 127, 128, 129, 255, 256, 257, 511, 512, 513,
+                            1023, 1024, 1025})
         limits.push_back(limit);
 
     for (const Orbit& o : orbits) {
@@ -193,19 +253,19 @@ TEST(FastRender, MandelbrotPicturesMatchThePlainLoop)
         for (const int limit : kColorCounts) {
             SCOPED_TRACE(testing::Message() << v.name << ", " << limit << " colours");
             Picture fast{std::vector<int>(size, -1), std::vector<ComplexPoint>(size, {-1, -1})};
-            Pool().Run(
-                v.W + 1,
-                [&](int x) {
-                    MandelColumn(v.window, v.W, v.H, x, limit, &fast.counts[x * rows],
-                                 &fast.points[x * rows]);
-                },
-                [](int) {});
+            const unsigned fastFlags = PooledColumnFlags(v.W + 1, [&](int x) {
+                MandelColumn(v.window, v.W, v.H, x, limit, &fast.counts[x * rows],
+                             &fast.points[x * rows]);
+            });
             Picture plain{std::vector<int>(size, -2), std::vector<ComplexPoint>(size, {-2, -2})};
-            for (int x = 0; x <= v.W; ++x) {
-                MandelColumnReference(v.window, v.W, v.H, x, limit, &plain.counts[x * rows],
-                                      &plain.points[x * rows]);
-            }
+            const unsigned plainFlags = X87FlagsRaisedBy([&] {
+                for (int x = 0; x <= v.W; ++x) {
+                    MandelColumnReference(v.window, v.W, v.H, x, limit, &plain.counts[x * rows],
+                                          &plain.points[x * rows]);
+                }
+            });
             ASSERT_TRUE(SameCounts(fast.counts, plain.counts, rows));
+            EXPECT_TRUE(SameOrFewerFlags(fastFlags, plainFlags));
             EXPECT_EQ(std::memcmp(fast.points.data(), plain.points.data(),
                                   size * sizeof(ComplexPoint)),
                       0);
@@ -242,16 +302,18 @@ TEST(FastRender, JuliaPicturesMatchThePlainLoop)
         for (const int limit : kColorCounts) {
             SCOPED_TRACE(testing::Message() << v.name << ", " << limit << " colours");
             Picture fast{std::vector<int>(size, -1), {}};
-            Pool().Run(
-                v.H + 1,
-                [&](int x) {
-                    JuliaColumn(v.window, v.H, x, v.cre, v.cim, limit, &fast.counts[x * rows]);
-                },
-                [](int) {});
+            const unsigned fastFlags = PooledColumnFlags(v.H + 1, [&](int x) {
+                JuliaColumn(v.window, v.H, x, v.cre, v.cim, limit, &fast.counts[x * rows]);
+            });
             Picture plain{std::vector<int>(size, -2), {}};
-            for (int x = 0; x <= v.H; ++x)
-                JuliaColumnReference(v.window, v.H, x, v.cre, v.cim, limit, &plain.counts[x * rows]);
+            const unsigned plainFlags = X87FlagsRaisedBy([&] {
+                for (int x = 0; x <= v.H; ++x) {
+                    JuliaColumnReference(v.window, v.H, x, v.cre, v.cim, limit,
+                                         &plain.counts[x * rows]);
+                }
+            });
             ASSERT_TRUE(SameCounts(fast.counts, plain.counts, rows));
+            EXPECT_TRUE(SameOrFewerFlags(fastFlags, plainFlags));
             ExpectSamePixels(fast, plain, v.H, v.H, rows, limit);
         }
     }
@@ -273,11 +335,14 @@ TEST(FastSketch, SketchesMatchThePlainLoop)
             SCOPED_TRACE(testing::Message() << "box " << H << ", point " << p.Re << " " << p.Im);
             const std::size_t size = static_cast<std::size_t>(H) * H;
             std::vector<Color> fast(size, 0x123456), pooled(size, 0x123456), plain(size, 0x654321);
-            PreviewSketch(H, p, fast.data(), H);
+            const unsigned fastFlags =
+                X87FlagsRaisedBy([&] { PreviewSketch(H, p, fast.data(), H); });
             PreviewSketch(H, p, pooled.data(), H, &Pool());
-            PreviewSketchReference(H, p, plain.data(), H);
+            const unsigned plainFlags =
+                X87FlagsRaisedBy([&] { PreviewSketchReference(H, p, plain.data(), H); });
             ASSERT_TRUE(fast == plain);
             ASSERT_TRUE(pooled == plain);
+            EXPECT_TRUE(SameOrFewerFlags(fastFlags, plainFlags));
         }
     }
 }
