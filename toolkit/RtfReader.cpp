@@ -1,5 +1,6 @@
 #include "RtfReader.h"
 
+#include "CombiningMarks.h"
 #include "RegularFile.h"
 
 #include <QColor>
@@ -7,9 +8,11 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -345,6 +348,30 @@ public:
             }
         }
         cursor.endEditBlock();
+    }
+
+    // The text's height at its tallest, in points: every place where a line may break taken
+    // as a line of the largest font in its paragraph (superscripts and line spacing included
+    // in the margin below the ceiling).
+    double TallestHeightPoints() const
+    {
+        double total = 0;
+        for (const Paragraph& p : paragraphs_) {
+            int halfPoints = p.mark.halfPoints;
+            QString text;
+            for (const Run& r : p.runs) {
+                halfPoints = std::max(halfPoints, r.chr.halfPoints);
+                text += r.text;
+            }
+            qsizetype lines = 1;
+            if (!text.isEmpty()) {
+                QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+                while (breaks.toNextBoundary() > 0 && breaks.position() < text.size())
+                    ++lines;
+            }
+            total += double(lines) * halfPoints / 2.0;
+        }
+        return total;
     }
 
 private:
@@ -787,8 +814,13 @@ private:
         else if (chr.vertical < 0)
             f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         const auto font = fonts_.find(chr.font);
-        if (font != fonts_.end() && !font->second.family.isEmpty())
-            f.setFontFamilies(QStringList{font->second.family});
+        if (font != fonts_.end() && !font->second.family.isEmpty()) {
+            const QString& family = font->second.family;
+            if (shownFamilies_.contains(family) || shownFamilies_.size() < kMaxRtfFontFamilies) {
+                shownFamilies_.insert(family);
+                f.setFontFamilies(QStringList{family});
+            }
+        }
         // The automatic colour (an empty table entry or none at all) sets no colour: the text
         // then takes the colour of the widget that shows it.
         if (chr.color >= 0 && std::size_t(chr.color) < colors_.size() && colors_[std::size_t(chr.color)])
@@ -798,8 +830,9 @@ private:
 
     // Characters that a QTextDocument reads as structure (block and frame marks, object
     // anchors) or that have no glyph become plain text or go; unpaired surrogates become U+FFFD.
-    static QString Clean(const QString& s)
+    static QString Clean(const QString& text)
     {
+        const QString s = CapCombiningMarks(text);
         QString out;
         out.reserve(s.size());
         for (qsizetype i = 0; i < s.size(); ++i) {
@@ -843,6 +876,9 @@ private:
     std::vector<std::optional<QColor>> colors_;
     std::optional<QColor> colorPending_;
 
+    // The font names the text is shown in: the first kMaxRtfFontFamilies it asks for.
+    mutable QSet<QString> shownFamilies_;
+
     std::vector<Paragraph> paragraphs_;
     std::size_t runCount_ = 0;
     qsizetype characters_ = 0;
@@ -861,7 +897,7 @@ bool ReadRtf(const QByteArray& data, QTextDocument* doc)
         return false;
     try {
         Parser parser(data);
-        if (!parser.Parse())
+        if (!parser.Parse() || parser.TallestHeightPoints() > kMaxRtfHeightPoints)
             return false;
         // Everything is read and checked before the document is touched; the writing itself is
         // one edit block, laid out once at its end.
