@@ -99,25 +99,36 @@ void HtmlViewer::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
     std::optional<QString> text = ReadPage(path);
     if (!text)
         return;
-    if (folder_.isEmpty())
+    const bool firstPage = folder_.isEmpty();
+    if (firstPage)
         folder_ = CanonicalPath(QFileInfo(path).absolutePath());
+    // Qt lays the page out as it reads it, so the page is first read into a document without a
+    // layout and measured there; pictures and style sheets come through loadResource() as
+    // for the page itself, and are kept for it.
+    {
+        QTextDocument probe(this);
+        probe.setBaseUrl(WithoutFragment(target));
+        probe.setDefaultFont(document()->defaultFont());
+        probe.setDefaultStyleSheet(document()->defaultStyleSheet());
+        styleWork_ = pageStyleWork_;
+        probe.setHtml(*text);
+        if (!DocumentFits(&probe)) {
+            if (firstPage)
+                folder_.clear();
+            return;
+        }
+    }
     pendingUrl_ = WithoutFragment(target);
     pendingText_ = *text;
+    styleWork_ = pageStyleWork_;
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, pictureHandler_);
     QTextBrowser::doSetSource(target, type == QTextDocument::UnknownResource ? QTextDocument::HtmlResource : type);
     pendingUrl_.clear();
     pendingText_.clear();
-    if (!DocumentFits()) {
-        // As for any page past a limit: nothing is shown.
-        clear();
-        QTextBrowser::doSetSource(QUrl(), QTextDocument::HtmlResource);
-        clearHistory();
-    }
 }
 
-bool HtmlViewer::DocumentFits()
+bool HtmlViewer::DocumentFits(QTextDocument* doc) const
 {
-    QTextDocument* doc = document();
     const double pixelsPerPoint = logicalDpiY() / 72.0;
     double height = FrameHeight(doc->rootFrame());
     double picturePixels = 0;
@@ -147,7 +158,7 @@ bool HtmlViewer::DocumentFits()
             line *= std::max(1.0, block.lineHeight() / 100.0);
             break;
         case QTextBlockFormat::FixedHeight:
-        case QTextBlockFormat::MinimumDistance:
+        case QTextBlockFormat::MinimumHeight:
             line = std::max(line, block.lineHeight());
             break;
         case QTextBlockFormat::LineDistanceHeight:
@@ -177,7 +188,7 @@ std::optional<QString> HtmlViewer::ReadPage(const QString& path)
     QStringDecoder decoder = QStringDecoder::decoderForHtml(*data);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = CapCombiningMarks(decoder.decode(*data));
+    const QString text = CapCombiningMarks(QString(decoder.decode(*data)));
     const HtmlNesting nesting = HtmlNesting::Measure(text, kMaxTagDepth, kMaxTableDepth);
     if (nesting.depth > kMaxTagDepth || nesting.tableDepth > kMaxTableDepth || nesting.tableCells > kMaxTableCells)
         return std::nullopt;
@@ -187,7 +198,7 @@ std::optional<QString> HtmlViewer::ReadPage(const QString& path)
         return std::nullopt;
     pageElements_ = nesting.elements;
     pageDepth_ = nesting.depth;
-    styleWork_ = styleWork;
+    pageStyleWork_ = styleWork;
     return text;
 }
 

@@ -67,8 +67,8 @@ private:
     QString StyleSheet(const QString& path);
     std::optional<QByteArray> ReadResource(const QString& path, qint64 maxBytes);
     QString LocalPath(const QUrl& url) const;
-    // True when the document just read can be laid out within the limits above.
-    bool DocumentFits();
+    // True when `doc`, read but not laid out, can be laid out within the limits above.
+    bool DocumentFits(QTextDocument* doc) const;
 
     QString folder_;
     // The page being navigated to, read and checked before the viewer asks for it.
@@ -81,7 +81,8 @@ private:
     // The page being read: what a linked style sheet costs per rule depends on it.
     qint64 pageElements_ = 0;
     int pageDepth_ = 0;
-    qint64 styleWork_ = 0;
+    qint64 pageStyleWork_ = 0; // the page's own <style> elements
+    qint64 styleWork_ = 0;     // and the linked sheets read so far
     qint64 bytesRead_ = 0;
     qint64 pictureBytes_ = 0;
 };
