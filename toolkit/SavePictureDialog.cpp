@@ -62,11 +62,14 @@ const QStringList& SavePictureDialog::FilterDescriptions()
 }
 
 SavePictureDialog::SavePictureDialog(QWidget* parent)
-    : QFileDialog(parent, QString(), InitialFolder()), iconProvider_(std::make_unique<FileNameIconProvider>())
+    : QFileDialog(parent, QString(), InitialFolder())
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setOption(QFileDialog::DontUseCustomDirectoryIcons);
-    setIconProvider(iconProvider_.get());
+    // One provider for the program's life: the dialog's file list still asks it while the
+    // dialog is being destroyed.
+    static FileNameIconProvider* const iconProvider = new FileNameIconProvider;
+    setIconProvider(iconProvider);
     setOption(QFileDialog::DontConfirmOverwrite);
     setOption(QFileDialog::HideNameFilterDetails);
     setAcceptMode(QFileDialog::AcceptSave);
@@ -108,7 +111,6 @@ QString SavePictureDialog::InitialFolder()
 
 SavePictureDialog::~SavePictureDialog()
 {
-    setIconProvider(nullptr);
     // QFileDialog's destructor records its folder history and view state in the user's Qt
     // settings file. This program keeps no settings and writes nothing but the pictures, so
     // that record is pointed at a place where no file can be made. Nothing else in the

@@ -1,11 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <QFileDialog>
 #include <QString>
 
-class FileNameIconProvider;
 class QLabel;
 
 // The modal "save picture" dialog: Qt's own (non-native) file dialog, so that it looks and
@@ -57,7 +54,6 @@ private:
     // True when the name in the field is new and longer than its folder can take.
     bool NameTooLong() const;
 
-    std::unique_ptr<FileNameIconProvider> iconProvider_;
     QLabel* preview_ = nullptr;
     QString fileName_;
 };
