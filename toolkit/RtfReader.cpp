@@ -33,6 +33,10 @@ constexpr std::size_t kMaxRuns = kMaxRtfRuns;
 constexpr qsizetype kMaxCharacters = kMaxRtfCharacters;
 constexpr std::size_t kMaxTableEntries = kMaxRtfTableEntries;
 
+// Stretches of text without a place to break longer than this count against
+// kMaxRtfLongStretches.
+constexpr qsizetype kLongStretch = 1024;
+
 // Control words longer than this are not RTF; the rest of the letters is read and dropped.
 constexpr std::size_t kMaxWordLength = 32;
 
@@ -350,12 +354,15 @@ public:
         cursor.endEditBlock();
     }
 
-    // The text's height at its tallest, in points: every place where a line may break taken
-    // as a line of the largest font in its paragraph (superscripts and line spacing included
-    // in the margin below the ceiling).
-    double TallestHeightPoints() const
+    // True when Qt can lay the text out promptly. Its height at its tallest, in points (every
+    // place where a line may break taken as a line of the largest font in its paragraph), stays
+    // within kMaxRtfHeightPoints; and Qt shapes a stretch of text without a place to break
+    // again and again as it lays the line out, in time that grows faster than its length,
+    // so such stretches are bounded one by one and together.
+    bool FitsLayout() const
     {
-        double total = 0;
+        double height = 0;
+        qsizetype longStretches = 0;
         for (const Paragraph& p : paragraphs_) {
             int halfPoints = p.mark.halfPoints;
             QString text;
@@ -364,14 +371,24 @@ public:
                 text += r.text;
             }
             qsizetype lines = 1;
-            if (!text.isEmpty()) {
-                QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
-                while (breaks.toNextBoundary() > 0 && breaks.position() < text.size())
-                    ++lines;
+            qsizetype last = 0;
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+            while (!text.isEmpty()) {
+                const qsizetype at = breaks.toNextBoundary();
+                const qsizetype end = at < 0 ? text.size() : at;
+                const qsizetype stretch = end - last;
+                if (stretch > kMaxRtfStretch)
+                    return false;
+                if (stretch > kLongStretch)
+                    longStretches += stretch;
+                last = end;
+                if (at < 0 || at >= text.size())
+                    break;
+                ++lines;
             }
-            total += double(lines) * halfPoints / 2.0;
+            height += double(lines) * halfPoints / 2.0;
         }
-        return total;
+        return height <= kMaxRtfHeightPoints && longStretches <= kMaxRtfLongStretches;
     }
 
 private:
@@ -897,7 +914,7 @@ bool ReadRtf(const QByteArray& data, QTextDocument* doc)
         return false;
     try {
         Parser parser(data);
-        if (!parser.Parse() || parser.TallestHeightPoints() > kMaxRtfHeightPoints)
+        if (!parser.Parse() || !parser.FitsLayout())
             return false;
         // Everything is read and checked before the document is touched; the writing itself is
         // one edit block, laid out once at its end.

@@ -30,6 +30,13 @@ constexpr int kMaxRtfTableEntries = 4096;    // fonts, and colours
 // 2 million pixels at 96 dpi, and under the ceiling at up to three times that density.
 constexpr double kMaxRtfHeightPoints = 1000000;
 
+// Qt shapes a stretch of text with no place to break (a long word) over and over while it lays
+// out its line, in time that grows faster than the stretch. One such stretch holds at most
+// this many characters, and all stretches longer than 1024 characters together at most
+// kMaxRtfLongStretches.
+constexpr int kMaxRtfStretch = 32768;
+constexpr int kMaxRtfLongStretches = 256 * 1024;
+
 // Fonts that the text is shown in: each new name costs Qt a search of the system's fonts.
 // Text in further fonts is shown in the text box's own font.
 constexpr int kMaxRtfFontFamilies = 32;
@@ -38,7 +45,7 @@ constexpr int kMaxRtfFontFamilies = 32;
 // (does not start with "{\rtf" after optional whitespace), cannot be read, or holds more than an
 // About text can: more paragraphs, runs of differently formatted text, characters, font or
 // colour table entries, or deeper groups than the reader follows, or would be taller than
-// kMaxRtfHeightPoints. Combining marks past kMaxCombiningMarks on one letter are dropped.
+// kMaxRtfHeightPoints or hold longer stretches without a break than the limits above. Combining marks past kMaxCombiningMarks on one letter are dropped.
 // Never throws, never crashes, whatever the bytes; the time taken grows in proportion to the
 // data.
 bool ReadRtf(const QByteArray& data, QTextDocument* doc);

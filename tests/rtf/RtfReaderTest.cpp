@@ -386,6 +386,10 @@ TEST(RtfReader, DataPastTheLimitsLeavesTheDocumentAlone)
         {"huge words, one paragraph", "{\\rtf1\\fs3276 " + Repeat("W ", 700) + "}"},
         {"huge paragraphs", "{\\rtf1" + Repeat("\\fs3276 W\\par", 700) + "}"},
         {"huge empty paragraphs", "{\\rtf1\\fs3276" + Repeat("\\par", 700) + "}"},
+        // Qt shapes a stretch without a place to break again and again while laying it out.
+        {"a stretch without a break one past the limit", "{\\rtf1 " + std::string(kMaxRtfStretch + 1, 'a') + "}"},
+        {"long stretches adding up past the limit",
+         "{\\rtf1 " + Repeat(std::string(30000, 'a') + "\\par ", 9) + "}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -404,6 +408,11 @@ TEST(RtfReader, CostlyDetailsAreCutAndTheTextStays)
         SCOPED_TRACE("the tallest text within the bound");
         QTextDocument doc;
         EXPECT_TRUE(ReadRtf(QByteArray::fromStdString("{\\rtf1\\fs3276 " + Repeat("W ", 500) + "}"), &doc));
+    }
+    {
+        SCOPED_TRACE("long stretches without a break up to the limits");
+        QTextDocument doc;
+        EXPECT_TRUE(ReadRtf(QByteArray::fromStdString("{\\rtf1 " + Repeat(std::string(kMaxRtfStretch, 'a') + "\\par ", 8) + "}"), &doc));
     }
     {
         SCOPED_TRACE("combining marks past the cap on one letter");

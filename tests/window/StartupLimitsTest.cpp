@@ -70,8 +70,10 @@ int RunChild(int argc, char** argv)
     if (!QTest::qWaitForWindowExposed(Form1))
         return 2;
     std::printf("window\n");
+    std::fflush(stdout);
     OpenTab(1, Form1->Theory);
     std::printf("theory %s\n", Form1->Theory->toPlainText().isEmpty() ? "empty" : "shown");
+    std::fflush(stdout);
     OpenTab(2, Form1->RichEdit1);
     std::printf("about %s\n",
                 Form1->RichEdit1->toPlainText().startsWith(QStringLiteral("Программа \"Kestrane\"")) ? "built-in"
@@ -146,6 +148,16 @@ const Row kRows[] = {
     {"about.rtf, one letter with 524000 combining marks",
      [](const QDir& d) {
          return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi\\ansicpg65001 " + CombiningFlood(524000) + "}");
+     },
+     "file", "empty", true},
+    {"about.rtf, 30 paragraphs of one word of 65536 letters",
+     [](const QDir& d) {
+         return Write(d.filePath("about.rtf"), "{\\rtf1 " + Repeat(QByteArray(65536, 'a') + "\\par ", 30) + "}");
+     },
+     "built-in", "empty", false},
+    {"about.rtf, 8 paragraphs of one word as long as allowed",
+     [](const QDir& d) {
+         return Write(d.filePath("about.rtf"), "{\\rtf1 " + Repeat(QByteArray(32768, 'a') + "\\par ", 8) + "}");
      },
      "file", "empty", true},
     {"about.rtf of 12 MiB, most of it a picture",
