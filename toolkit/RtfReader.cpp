@@ -370,6 +370,7 @@ public:
                 halfPoints = std::max(halfPoints, r.chr.halfPoints);
                 text += r.text;
             }
+            text = CapCombiningMarks(text);
             qsizetype lines = 1;
             qsizetype last = 0;
             QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);

@@ -141,7 +141,7 @@ const Row kRows[] = {
              table += "{\\f" + QByteArray::number(i) + " Nofont" + QByteArray::number(i) + ";}";
          QByteArray text;
          for (int i = 0; i < 99000; ++i)
-             text += "\\f" + QByteArray::number(i % 4090) + " a";
+             text += "\\f" + QByteArray::number(i % 4090) + (i % 4 == 3 ? " a " : " a");
          return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi" + table + "}" + text + "}");
      },
      "file", "empty", true},
@@ -262,9 +262,9 @@ TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
         ASSERT_EQ(a.exitCode, 0) << a.output.toStdString();
         const QStringList lines = a.output.split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 4) << a.output.toStdString();
-        EXPECT_EQ(lines[0], "window");
-        EXPECT_EQ(lines[1], QStringLiteral("theory ") + row.theory);
-        EXPECT_EQ(lines[2], QStringLiteral("about ") + row.about);
+        EXPECT_EQ(lines[0].toStdString(), "window");
+        EXPECT_EQ(lines[1].toStdString(), std::string("theory ") + row.theory);
+        EXPECT_EQ(lines[2].toStdString(), std::string("about ") + row.about);
         // AddressSanitizer keeps memory of its own; the bound is checked in the plain build.
         if (!Sanitized()) {
             const qint64 peak = lines[3].section(u' ', 1).toLongLong();
