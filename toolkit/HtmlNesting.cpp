@@ -128,6 +128,8 @@ public:
                 bool selfClosing = false;
                 i = SkipTag(j, &selfClosing);
                 ++result_.elements;
+                if (name == QLatin1String("img"))
+                    ++result_.pictures;
                 if (IsRawText(name)) {
                     const qsizetype start = i;
                     i = SkipRawText(i, name);

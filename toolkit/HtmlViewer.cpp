@@ -190,7 +190,8 @@ std::optional<QString> HtmlViewer::ReadPage(const QString& path)
         decoder = QStringDecoder(QStringDecoder::Utf8);
     const QString text = CapCombiningMarks(QString(decoder.decode(*data)));
     const HtmlNesting nesting = HtmlNesting::Measure(text, kMaxTagDepth, kMaxTableDepth);
-    if (nesting.depth > kMaxTagDepth || nesting.tableDepth > kMaxTableDepth || nesting.tableCells > kMaxTableCells)
+    if (nesting.depth > kMaxTagDepth || nesting.tableDepth > kMaxTableDepth || nesting.tableCells > kMaxTableCells
+        || nesting.pictures > kMaxPictures)
         return std::nullopt;
     const qint64 styleWork =
         nesting.elements * StyleSheetCost::Measure(nesting.styleText).WorkPerElement(nesting.depth);

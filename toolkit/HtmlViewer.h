@@ -22,7 +22,7 @@ class HtmlPictureHandler;
 // - A picture that cannot be shown is read once; later paints reuse the answer. A picture is
 //   scaled once for each size it is shown at.
 // - What Qt's reader and layout spend on a page is bounded before it is shown: the work of its
-//   style sheets (rules times elements), the grid of its tables, its height at its tallest and
+//   style sheets (rules times elements), the number of its pictures, the grid of its tables, its height at its tallest and
 //   the pixels of all its pictures. A page past one of them is not shown; a linked style sheet
 //   past the page's budget is left out. Combining marks past the first 30 on a letter go.
 // - A click on an http or https link opens it in the user's browser and leaves the page as it
@@ -42,6 +42,9 @@ public:
     // Style rules tried, over all elements: selector steps times elements, a selector of
     // several steps counting the page's nesting depth too. Qt takes about a second for 10^6.
     static constexpr qint64 kMaxStyleWork = 1000000;
+    // Pictures on one page: Qt's reader takes time in the square of the pictures in a
+    // paragraph.
+    static constexpr qint64 kMaxPictures = 1000;
     // Cells of all tables together, each row times every column the colspans make.
     static constexpr qint64 kMaxTableCells = 100000;
     // The page's height at its tallest (every place where a line may break taken as a line,

@@ -205,6 +205,11 @@ TEST_F(Viewer, PagesTooLargeOrTooDeepAreNotShown)
          "<html><body><table>" + QByteArray("<tr><td colspan=\"20000\">x</td></tr>").repeated(6) + "</table></body></html>", false},
         {"a table spanning rows past the limit",
          "<html><body><table><tr><td rowspan=\"1000000\">x</td>" + QByteArray("<td>x</td>").repeated(10) + "</tr></table></body></html>", false},
+        // Qt's reader takes time in the square of the pictures in a paragraph.
+        {"pictures one past the limit",
+         "<html><body>" + QByteArray("<img src=p.png width=8 height=8>").repeated(HtmlViewer::kMaxPictures + 1) + "</body></html>", false},
+        {"pictures at the limit",
+         "<html><body>shown" + QByteArray("<img src=p.png width=8 height=8>").repeated(HtmlViewer::kMaxPictures) + "</body></html>", true},
         {"a table grid within the limit",
          "<html><body><table>" + QByteArray("<tr><td colspan=\"900\">shown</td></tr>").repeated(100) + "</table></body></html>", true},
     };

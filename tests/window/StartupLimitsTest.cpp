@@ -196,11 +196,17 @@ const Row kRows[] = {
          return Write(d.filePath("b.png"), LargePng()) &&
                 Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png width=8 height=8>", 7000) + kPageEnd);
      },
-     "built-in", "shown", true},
-    {"teorfrac.htm, one large picture shown 7000 times at its size",
+     "built-in", "empty", true},
+    {"teorfrac.htm, one large picture shown 1000 times, small",
      [](const QDir& d) {
          return Write(d.filePath("b.png"), LargePng()) &&
-                Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png>", 7000) + kPageEnd);
+                Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png width=8 height=8>", 1000) + kPageEnd);
+     },
+     "built-in", "shown", true},
+    {"teorfrac.htm, one large picture shown 1000 times at its size",
+     [](const QDir& d) {
+         return Write(d.filePath("b.png"), LargePng()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png>", 1000) + kPageEnd);
      },
      "built-in", "empty", true},
     {"teorfrac.htm, 600 rows of colspan 20000",
