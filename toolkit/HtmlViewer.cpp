@@ -40,7 +40,9 @@ double FrameHeight(const QTextFrame* frame)
     double height = 0;
     for (const QTextFrame* child : frame->childFrames()) {
         const QTextFrameFormat f = child->frameFormat();
-        height += f.topMargin() + f.bottomMargin() + 2 * (f.padding() + f.border());
+        // Negative margins are taken as none: the estimate only ever errs on the tall side.
+        height += std::max(0.0, f.topMargin()) + std::max(0.0, f.bottomMargin()) +
+                  2 * (std::max(0.0, f.padding()) + std::max(0.0, f.border()));
         if (f.height().type() == QTextLength::FixedLength)
             height += f.height().rawValue();
         if (const auto* table = qobject_cast<const QTextTable*>(child)) {
@@ -134,7 +136,7 @@ bool HtmlViewer::DocumentFits(QTextDocument* doc) const
     double picturePixels = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat block = b.blockFormat();
-        height += block.topMargin() + block.bottomMargin();
+        height += std::max(0.0, block.topMargin()) + std::max(0.0, block.bottomMargin());
         double font = 0;
         double pictures = 0;
         for (auto it = b.begin(); !it.atEnd(); ++it) {
