@@ -195,8 +195,7 @@ void TForm1::BuildControls()
             w = new QTextEdit(parentOf(c));
             break;
         case resource::Kind::SaveDialog:
-            SavePictureDialog1 = new SavePictureDialog(this);
-            SavePictureDialog1->setObjectName(c.name);
+            // Built at the first save (Button4Click): until then no folder is read.
             continue;
         }
         w->setObjectName(c.name);

@@ -12,6 +12,10 @@
 // Both "Сохранить" buttons: the sender tells which picture to save.
 void TForm1::Button4Click(QObject* Sender)
 {
+    if (!SavePictureDialog1) {
+        SavePictureDialog1 = new SavePictureDialog(this);
+        SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
+    }
     SavePictureDialog1->SetFileName(Sender == Button5 ? QStringLiteral("Jull") : QStringLiteral("Mandel"));
     SavePictureDialog1->SetDefaultExt(QStringLiteral("jpg"));
     if (!SavePictureDialog1->Execute())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 #include <vector>
 
 #include <QString>
@@ -31,6 +32,73 @@ bool ClosesParagraph(const QString& name)
                         "h5", "h6", "hr", "center", "address", "form", "fieldset", "menu", "dir"});
 }
 
+// The number in a tag's attribute `name` ("colspan=3", "rowspan = '2'"), or 1 when the
+// attribute is missing or holds no number; clamped so that products cannot overflow.
+qint64 AttributeNumber(QStringView tag, QLatin1StringView name)
+{
+    for (qsizetype at = tag.indexOf(name, 0, Qt::CaseInsensitive); at >= 0;
+         at = tag.indexOf(name, at + 1, Qt::CaseInsensitive)) {
+        if (at > 0 && !tag[at - 1].isSpace())
+            continue;
+        qsizetype i = at + name.size();
+        while (i < tag.size() && tag[i].isSpace())
+            ++i;
+        if (i >= tag.size() || tag[i] != u'=')
+            continue;
+        ++i;
+        while (i < tag.size() && (tag[i].isSpace() || tag[i] == u'"' || tag[i] == u'\''))
+            ++i;
+        qint64 value = 0;
+        bool any = false;
+        while (i < tag.size() && tag[i] >= u'0' && tag[i] <= u'9') {
+            value = std::min<qint64>(value * 10 + (tag[i].unicode() - u'0'), 1 << 24);
+            any = true;
+            ++i;
+        }
+        return any ? std::max<qint64>(value, 1) : 1;
+    }
+    return 1;
+}
+
+// The grid of one open table as its rows arrive. A cell that spans rows also takes columns in
+// the rows below it.
+struct TableGrid {
+    qint64 rows = 0;
+    qint64 columns = 0;     // the widest row so far
+    qint64 rowColumns = 0;  // the row being read
+    qint64 lastRow = 0;     // the last row a cell reaches into
+    qint64 carried = 0;     // columns taken by cells from rows above
+    std::map<qint64, qint64> spans; // columns carried, by the row where they stop
+
+    void NewRow()
+    {
+        EndRow();
+        ++rows;
+        while (!spans.empty() && spans.begin()->first <= rows) {
+            carried -= spans.begin()->second;
+            spans.erase(spans.begin());
+        }
+        rowColumns = carried;
+    }
+    void Cell(qint64 colspan, qint64 rowspan)
+    {
+        if (rows == 0)
+            NewRow();
+        rowColumns += colspan;
+        lastRow = std::max(lastRow, rows + rowspan - 1);
+        if (rowspan > 1) {
+            spans[rows + rowspan] += colspan;
+            carried += colspan;
+        }
+    }
+    void EndRow() { columns = std::max(columns, rowColumns); }
+    qint64 Cells()
+    {
+        EndRow();
+        return std::min<qint64>(std::max(rows, lastRow) * columns, qint64(1) << 40);
+    }
+};
+
 class Scanner {
 public:
     Scanner(QStringView html, int maxDepth, int maxTableDepth)
@@ -59,14 +127,30 @@ public:
                 const QString name = Name(j);
                 bool selfClosing = false;
                 i = SkipTag(j, &selfClosing);
+                ++result_.elements;
+                if (name == QLatin1String("img"))
+                    ++result_.pictures;
                 if (IsRawText(name)) {
+                    const qsizetype start = i;
                     i = SkipRawText(i, name);
-                } else if (!IsVoid(name) && !selfClosing) {
-                    Open(name);
+                    if (name == QLatin1String("style"))
+                        result_.styleText += s_.mid(start, i - start);
+                } else {
+                    if (!tables_.empty() && (name == QLatin1String("td") || name == QLatin1String("th"))) {
+                        const QStringView tag = s_.mid(j, i - j);
+                        tables_.back().Cell(AttributeNumber(tag, QLatin1StringView("colspan")),
+                                            AttributeNumber(tag, QLatin1StringView("rowspan")));
+                    }
+                    if (!IsVoid(name) && !selfClosing)
+                        Open(name);
                 }
             } else {
                 ++i;
             }
+        }
+        while (!tables_.empty()) {
+            result_.tableCells = std::min<qint64>(result_.tableCells + tables_.back().Cells(), qint64(1) << 40);
+            tables_.pop_back();
         }
         return result_;
     }
@@ -133,8 +217,10 @@ private:
         if (k < 0)
             return;
         for (std::size_t m = std::size_t(k); m < stack_.size(); ++m)
-            if (stack_[m] == QLatin1String("table"))
-                --tables_;
+            if (stack_[m] == QLatin1String("table") && !tables_.empty()) {
+                result_.tableCells = std::min<qint64>(result_.tableCells + tables_.back().Cells(), qint64(1) << 40);
+                tables_.pop_back();
+            }
         stack_.resize(std::size_t(k));
     }
 
@@ -158,9 +244,11 @@ private:
 
         stack_.push_back(name);
         if (name == QLatin1String("table"))
-            ++tables_;
+            tables_.emplace_back();
+        else if (name == QLatin1String("tr") && !tables_.empty())
+            tables_.back().NewRow();
         result_.depth = std::max(result_.depth, int(stack_.size()));
-        result_.tableDepth = std::max(result_.tableDepth, tables_);
+        result_.tableDepth = std::max(result_.tableDepth, int(tables_.size()));
     }
 
     void Close(const QString& name)
@@ -177,7 +265,7 @@ private:
     int maxDepth_;
     int maxTableDepth_;
     std::vector<QString> stack_;
-    int tables_ = 0;
+    std::vector<TableGrid> tables_; // the open tables, outermost first
     HtmlNesting result_;
 };
 

@@ -5,14 +5,54 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStringDecoder>
+#include <QAbstractTextDocumentLayout>
 #include <QStyle>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextFrame>
+#include <QTextTable>
 
+#include "CombiningMarks.h"
 #include "HtmlNesting.h"
+#include "HtmlPictureHandler.h"
 #include "RegularFile.h"
+#include "StyleSheetCost.h"
 
 namespace {
 
 QUrl WithoutFragment(const QUrl& url) { return url.adjusted(QUrl::RemoveFragment); }
+
+// The places where a line of `text` may break, the ends of forced lines included.
+qsizetype LineBreaks(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    qsizetype breaks = 0;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+    while (finder.toNextBoundary() > 0 && finder.position() < text.size())
+        ++breaks;
+    return breaks;
+}
+
+// What a frame and a table add to the height around their content, cells stacked.
+double FrameHeight(const QTextFrame* frame)
+{
+    double height = 0;
+    for (const QTextFrame* child : frame->childFrames()) {
+        const QTextFrameFormat f = child->frameFormat();
+        // Negative margins are taken as none: the estimate only ever errs on the tall side.
+        height += std::max(0.0, f.topMargin()) + std::max(0.0, f.bottomMargin()) +
+                  2 * (std::max(0.0, f.padding()) + std::max(0.0, f.border()));
+        if (f.height().type() == QTextLength::FixedLength)
+            height += f.height().rawValue();
+        if (const auto* table = qobject_cast<const QTextTable*>(child)) {
+            const QTextTableFormat t = table->format();
+            height += (table->rows() + 1) * t.cellSpacing() + table->rows() * 2 * t.cellPadding();
+        }
+        height += FrameHeight(child);
+    }
+    return height;
+}
 
 } // namespace
 
@@ -23,6 +63,8 @@ HtmlViewer::HtmlViewer(QWidget* parent) : QTextBrowser(parent)
     // Lines break between words only: breaking a word longer than a line costs Qt time that
     // grows with the square of the word's length.
     setWordWrapMode(QTextOption::WordWrap);
+    pictureHandler_ = new HtmlPictureHandler(this);
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, pictureHandler_);
 }
 
 QString HtmlViewer::LocalPath(const QUrl& url) const
@@ -59,13 +101,79 @@ void HtmlViewer::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
     std::optional<QString> text = ReadPage(path);
     if (!text)
         return;
-    if (folder_.isEmpty())
+    const bool firstPage = folder_.isEmpty();
+    if (firstPage)
         folder_ = CanonicalPath(QFileInfo(path).absolutePath());
+    // Qt lays the page out as it reads it, so the page is first read into a document without a
+    // layout and measured there; pictures and style sheets come through loadResource() as
+    // for the page itself, and are kept for it.
+    {
+        QTextDocument probe(this);
+        probe.setBaseUrl(WithoutFragment(target));
+        probe.setDefaultFont(document()->defaultFont());
+        probe.setDefaultStyleSheet(document()->defaultStyleSheet());
+        styleWork_ = pageStyleWork_;
+        probe.setHtml(*text);
+        if (!DocumentFits(&probe)) {
+            if (firstPage)
+                folder_.clear();
+            return;
+        }
+    }
     pendingUrl_ = WithoutFragment(target);
     pendingText_ = *text;
+    styleWork_ = pageStyleWork_;
+    document()->documentLayout()->registerHandler(QTextFormat::ImageObject, pictureHandler_);
     QTextBrowser::doSetSource(target, type == QTextDocument::UnknownResource ? QTextDocument::HtmlResource : type);
     pendingUrl_.clear();
     pendingText_.clear();
+}
+
+bool HtmlViewer::DocumentFits(QTextDocument* doc) const
+{
+    const double pixelsPerPoint = logicalDpiY() / 72.0;
+    double height = FrameHeight(doc->rootFrame());
+    double picturePixels = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        const QTextBlockFormat block = b.blockFormat();
+        height += std::max(0.0, block.topMargin()) + std::max(0.0, block.bottomMargin());
+        double font = 0;
+        double pictures = 0;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat()) {
+                const QSizeF shown = HtmlPictureHandler::ShownSize(doc, format);
+                pictures += shown.height();
+                picturePixels += shown.width() * shown.height();
+                continue;
+            }
+            const QFont f = format.font();
+            font = std::max(font, f.pixelSize() > 0 ? double(f.pixelSize()) : f.pointSizeF() * pixelsPerPoint);
+        }
+        if (font <= 0) {
+            const QFont f = b.charFormat().font();
+            font = f.pixelSize() > 0 ? double(f.pixelSize()) : f.pointSizeF() * pixelsPerPoint;
+        }
+        double line = 1.5 * font;
+        switch (block.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            line *= std::max(1.0, block.lineHeight() / 100.0);
+            break;
+        case QTextBlockFormat::FixedHeight:
+        case QTextBlockFormat::MinimumHeight:
+            line = std::max(line, block.lineHeight());
+            break;
+        case QTextBlockFormat::LineDistanceHeight:
+            line += std::max(0.0, block.lineHeight());
+            break;
+        default:
+            break;
+        }
+        height += double(LineBreaks(b.text()) + 1) * line + pictures;
+        if (!(height <= kMaxPageHeight) || !(picturePixels <= kMaxShownPicturePixels))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QString> HtmlViewer::ReadPage(const QString& path)
@@ -82,10 +190,18 @@ std::optional<QString> HtmlViewer::ReadPage(const QString& path)
     QStringDecoder decoder = QStringDecoder::decoderForHtml(*data);
     if (!decoder.isValid())
         decoder = QStringDecoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(*data);
+    const QString text = CapCombiningMarks(QString(decoder.decode(*data)));
     const HtmlNesting nesting = HtmlNesting::Measure(text, kMaxTagDepth, kMaxTableDepth);
-    if (nesting.depth > kMaxTagDepth || nesting.tableDepth > kMaxTableDepth)
+    if (nesting.depth > kMaxTagDepth || nesting.tableDepth > kMaxTableDepth || nesting.tableCells > kMaxTableCells
+        || nesting.pictures > kMaxPictures)
         return std::nullopt;
+    const qint64 styleWork =
+        nesting.elements * StyleSheetCost::Measure(nesting.styleText).WorkPerElement(nesting.depth);
+    if (styleWork > kMaxStyleWork)
+        return std::nullopt;
+    pageElements_ = nesting.elements;
+    pageDepth_ = nesting.depth;
+    pageStyleWork_ = styleWork;
     return text;
 }
 
@@ -178,13 +294,18 @@ QImage HtmlViewer::Decoded(const QString& path)
 
 QString HtmlViewer::StyleSheet(const QString& path)
 {
-    const auto known = styleSheets_.constFind(path);
-    if (known != styleSheets_.constEnd())
-        return *known;
-    QString text;
-    if (!path.isEmpty())
-        if (std::optional<QByteArray> data = ReadResource(path, kMaxResourceBytes))
-            text = QString::fromUtf8(*data);
-    styleSheets_.insert(path, text);
-    return text;
+    auto known = styleSheets_.constFind(path);
+    if (known == styleSheets_.constEnd()) {
+        QString text;
+        if (!path.isEmpty())
+            if (std::optional<QByteArray> data = ReadResource(path, kMaxResourceBytes))
+                text = QString::fromUtf8(*data);
+        known = styleSheets_.insert(path, text);
+    }
+    // A sheet that would take the page past its budget is left out.
+    const qint64 work = pageElements_ * StyleSheetCost::Measure(*known).WorkPerElement(pageDepth_);
+    if (styleWork_ + work > kMaxStyleWork)
+        return QString();
+    styleWork_ += work;
+    return *known;
 }

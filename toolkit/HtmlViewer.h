@@ -8,6 +8,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+class HtmlPictureHandler;
+
 // The embedded HTML viewer of the theory page. The page and everything it shows come from the
 // folder the program was started in, which is outside input, so the viewer keeps to that folder:
 //
@@ -17,9 +19,15 @@
 // - A page is shown only when its size and the nesting of its elements are within limits that
 //   Qt's viewer lays out quickly; otherwise it is not shown at all.
 // - Lines break between words only; a word longer than a line runs on past the edge.
-// - A picture that cannot be shown is read once; later paints reuse the answer.
+// - A picture that cannot be shown is read once; later paints reuse the answer. A picture is
+//   scaled once for each size it is shown at.
 // - On a screen at more than the normal scale a picture "name@2x.png" beside "name.png" is
 //   shown in its place, at the same size on the page.
+// - What Qt's reader and layout spend on a page is bounded before it is shown: the work of its
+//   style sheets (rules times elements), the number of its pictures, the grid of its tables,
+//   its height at its tallest and the pixels of all its pictures. A page past one of them is
+//   not shown; a linked style sheet past the page's budget is left out. Combining marks past
+//   the first 30 on a letter go.
 // - A click on an http or https link opens it in the user's browser and leaves the page as it
 //   is; links of any other kind and to files outside the folder do nothing. Links within the
 //   page move to their anchor.
@@ -34,6 +42,19 @@ public:
     static constexpr qint64 kMaxAllResourceBytes = 32 * 1024 * 1024; // everything read for pages
     static constexpr int kMaxPictureMegabytes = 64;                 // one decoded picture
     static constexpr qint64 kMaxAllPictureBytes = 256 * 1024 * 1024; // all decoded pictures
+    // Style rules tried, over all elements: selector steps times elements, a selector of
+    // several steps counting the page's nesting depth too. Qt takes about a second for 10^6.
+    static constexpr qint64 kMaxStyleWork = 1000000;
+    // Pictures on one page: Qt's reader takes time in the square of the pictures in a
+    // paragraph.
+    static constexpr qint64 kMaxPictures = 1000;
+    // Cells of all tables together, each row times every column the colspans make.
+    static constexpr qint64 kMaxTableCells = 100000;
+    // The page's height at its tallest (every place where a line may break taken as a line,
+    // all table cells stacked), in pixels: Qt's layout stops working at about 8.4 million.
+    static constexpr double kMaxPageHeight = 2000000;
+    // Pixels of all pictures as shown, counting every reference.
+    static constexpr double kMaxShownPicturePixels = 4096.0 * 4096.0;
 
     explicit HtmlViewer(QWidget* parent = nullptr);
 
@@ -55,6 +76,8 @@ private:
     QString StyleSheet(const QString& path);
     std::optional<QByteArray> ReadResource(const QString& path, qint64 maxBytes);
     QString LocalPath(const QUrl& url) const;
+    // True when `doc`, read but not laid out, can be laid out within the limits above.
+    bool DocumentFits(QTextDocument* doc) const;
 
     QString folder_;
     // The page being navigated to, read and checked before the viewer asks for it.
@@ -63,6 +86,12 @@ private:
     // Every picture and style sheet asked for, by its path as asked: read once at most.
     QHash<QString, QImage> pictures_;
     QHash<QString, QString> styleSheets_;
+    HtmlPictureHandler* pictureHandler_ = nullptr;
+    // The page being read: what a linked style sheet costs per rule depends on it.
+    qint64 pageElements_ = 0;
+    int pageDepth_ = 0;
+    qint64 pageStyleWork_ = 0; // the page's own <style> elements
+    qint64 styleWork_ = 0;     // and the linked sheets read so far
     qint64 bytesRead_ = 0;
     qint64 pictureBytes_ = 0;
 };

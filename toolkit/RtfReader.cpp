@@ -1,5 +1,6 @@
 #include "RtfReader.h"
 
+#include "CombiningMarks.h"
 #include "RegularFile.h"
 
 #include <QColor>
@@ -7,9 +8,11 @@
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -29,6 +32,10 @@ constexpr std::size_t kMaxParagraphs = kMaxRtfParagraphs;
 constexpr std::size_t kMaxRuns = kMaxRtfRuns;
 constexpr qsizetype kMaxCharacters = kMaxRtfCharacters;
 constexpr std::size_t kMaxTableEntries = kMaxRtfTableEntries;
+
+// Stretches of text without a place to break longer than this count against
+// kMaxRtfLongStretches.
+constexpr qsizetype kLongStretch = 1024;
 
 // Control words longer than this are not RTF; the rest of the letters is read and dropped.
 constexpr std::size_t kMaxWordLength = 32;
@@ -345,6 +352,44 @@ public:
             }
         }
         cursor.endEditBlock();
+    }
+
+    // True when Qt can lay the text out promptly. Its height at its tallest, in points (every
+    // place where a line may break taken as a line of the largest font in its paragraph), stays
+    // within kMaxRtfHeightPoints; and Qt shapes a stretch of text without a place to break
+    // again and again as it lays the line out, in time that grows faster than its length,
+    // so such stretches are bounded one by one and together.
+    bool FitsLayout() const
+    {
+        double height = 0;
+        qsizetype longStretches = 0;
+        for (const Paragraph& p : paragraphs_) {
+            int halfPoints = p.mark.halfPoints;
+            QString text;
+            for (const Run& r : p.runs) {
+                halfPoints = std::max(halfPoints, r.chr.halfPoints);
+                text += r.text;
+            }
+            text = CapCombiningMarks(text);
+            qsizetype lines = 1;
+            qsizetype last = 0;
+            QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+            while (!text.isEmpty()) {
+                const qsizetype at = breaks.toNextBoundary();
+                const qsizetype end = at < 0 ? text.size() : at;
+                const qsizetype stretch = end - last;
+                if (stretch > kMaxRtfStretch)
+                    return false;
+                if (stretch > kLongStretch)
+                    longStretches += stretch;
+                last = end;
+                if (at < 0 || at >= text.size())
+                    break;
+                ++lines;
+            }
+            height += double(lines) * halfPoints / 2.0;
+        }
+        return height <= kMaxRtfHeightPoints && longStretches <= kMaxRtfLongStretches;
     }
 
 private:
@@ -787,8 +832,13 @@ private:
         else if (chr.vertical < 0)
             f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         const auto font = fonts_.find(chr.font);
-        if (font != fonts_.end() && !font->second.family.isEmpty())
-            f.setFontFamilies(QStringList{font->second.family});
+        if (font != fonts_.end() && !font->second.family.isEmpty()) {
+            const QString& family = font->second.family;
+            if (shownFamilies_.contains(family) || shownFamilies_.size() < kMaxRtfFontFamilies) {
+                shownFamilies_.insert(family);
+                f.setFontFamilies(QStringList{family});
+            }
+        }
         // The automatic colour (an empty table entry or none at all) sets no colour: the text
         // then takes the colour of the widget that shows it.
         if (chr.color >= 0 && std::size_t(chr.color) < colors_.size() && colors_[std::size_t(chr.color)])
@@ -798,8 +848,9 @@ private:
 
     // Characters that a QTextDocument reads as structure (block and frame marks, object
     // anchors) or that have no glyph become plain text or go; unpaired surrogates become U+FFFD.
-    static QString Clean(const QString& s)
+    static QString Clean(const QString& text)
     {
+        const QString s = CapCombiningMarks(text);
         QString out;
         out.reserve(s.size());
         for (qsizetype i = 0; i < s.size(); ++i) {
@@ -843,6 +894,9 @@ private:
     std::vector<std::optional<QColor>> colors_;
     std::optional<QColor> colorPending_;
 
+    // The font names the text is shown in: the first kMaxRtfFontFamilies it asks for.
+    mutable QSet<QString> shownFamilies_;
+
     std::vector<Paragraph> paragraphs_;
     std::size_t runCount_ = 0;
     qsizetype characters_ = 0;
@@ -861,7 +915,7 @@ bool ReadRtf(const QByteArray& data, QTextDocument* doc)
         return false;
     try {
         Parser parser(data);
-        if (!parser.Parse())
+        if (!parser.Parse() || !parser.FitsLayout())
             return false;
         // Everything is read and checked before the document is touched; the writing itself is
         // one edit block, laid out once at its end.

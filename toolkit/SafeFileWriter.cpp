@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,18 +65,98 @@ bool NameFits(const std::string& path)
     return BaseNameOf(path).size() <= static_cast<std::size_t>(nameMax);
 }
 
-// Opens a new, exclusive file in `dir`; 0666 less the umask, as for any new file.
-int CreateTemporary(const std::string& dir, const std::string& base, std::string& tempPath)
+// A save's temporary name: "." + the file's name (cut short) + ".kestrane-" + digits + ".tmp".
+constexpr const char* kTemporaryMark = ".kestrane-";
+constexpr const char* kTemporaryEnd = ".tmp";
+// A temporary older than this that no save holds is left from a save that was killed.
+constexpr std::time_t kStaleSeconds = 60;
+
+bool IsTemporaryName(const std::string& name)
+{
+    const std::size_t end = std::string(kTemporaryEnd).size();
+    if (name.size() < 2 + end || name.front() != '.' || name.compare(name.size() - end, end, kTemporaryEnd) != 0)
+        return false;
+    const std::size_t mark = name.rfind(kTemporaryMark);
+    if (mark == std::string::npos || mark == 0)
+        return false;
+    const std::size_t digits = mark + std::string(kTemporaryMark).size();
+    if (digits >= name.size() - end)
+        return false;
+    for (std::size_t i = digits; i < name.size() - end; ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+// Removes the temporaries in `dir` that killed saves left: regular files of this program's
+// naming, unchanged for a minute, that no running save holds locked.
+void RemoveStaleTemporaries(const std::string& dir)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return;
+    const int dirFd = dirfd(d);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (!IsTemporaryName(name))
+            continue;
+        const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleSeconds &&
+            flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlinkat(dirFd, name.c_str(), 0);
+        close(fd);
+    }
+    closedir(d);
+}
+
+std::string TemporaryName(const std::string& dir, const std::string& base)
 {
     // Short enough that a name near the length limit still leaves room for the suffix.
-    const std::string stem = "." + base.substr(0, 200) + ".";
+    return dir + "/." + base.substr(0, 200) + kTemporaryMark +
+           std::to_string(QRandomGenerator::global()->generate() % 1000000000u) + kTemporaryEnd;
+}
+
+// Opens a new, exclusive file in `dir`; 0666 less the umask, as for any new file. Where the
+// filesystem allows, the file has no name until it is complete (`tempPath` stays empty);
+// elsewhere it has a temporary name, locked while this save runs.
+int CreateTemporary(const std::string& dir, const std::string& base, std::string& tempPath)
+{
+    tempPath.clear();
+    int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+        return -1;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = dir + "/" + stem + std::to_string(QRandomGenerator::global()->generate() % 1000000000u) + ".tmp";
-        const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
+        tempPath = TemporaryName(dir, base);
+        fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            (void)flock(fd, LOCK_EX);
             return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
     }
     return -1;
+}
+
+// Gives the unnamed file `fd` a temporary name in `dir`.
+bool LinkTemporary(int fd, const std::string& dir, const std::string& base, std::string& tempPath)
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = TemporaryName(dir, base);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tempPath.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    tempPath.clear();
+    return false;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -111,10 +195,13 @@ void WriteFileSafely(const QString& path, const QByteArray& data)
     if (existed && (!S_ISREG(old.st_mode) || faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0))
         throw cannotCreate();
 
+    const std::string dir = DirectoryOf(target);
+    RemoveStaleTemporaries(dir);
     std::string tempPath;
-    const int fd = CreateTemporary(DirectoryOf(target), BaseNameOf(target), tempPath);
+    const int fd = CreateTemporary(dir, BaseNameOf(target), tempPath);
     if (fd < 0)
         throw cannotCreate();
+    const bool unnamed = tempPath.empty();
 
     bool ok = true;
     if (existed) {
@@ -128,10 +215,14 @@ void WriteFileSafely(const QString& path, const QByteArray& data)
     }
     ok = ok && WriteAll(fd, data.constData(), static_cast<std::size_t>(data.size()));
     ok = ok && fsync(fd) == 0;
+    // The complete file gets its name only now; a save killed before this leaves nothing.
+    if (ok && unnamed)
+        ok = LinkTemporary(fd, dir, BaseNameOf(target), tempPath);
     ok = (close(fd) == 0) && ok;
     ok = ok && rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {
-        unlink(tempPath.c_str());
+        if (!tempPath.empty())
+            unlink(tempPath.c_str());
         throw cannotWrite();
     }
 

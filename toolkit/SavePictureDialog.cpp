@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "FileNameIconProvider.h"
+
 namespace {
 
 struct FilterEntry {
@@ -59,9 +61,15 @@ const QStringList& SavePictureDialog::FilterDescriptions()
     return descriptions;
 }
 
-SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
+SavePictureDialog::SavePictureDialog(QWidget* parent)
+    : QFileDialog(parent, QString(), InitialFolder())
 {
     setOption(QFileDialog::DontUseNativeDialog);
+    setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    // One provider for the program's life: the dialog's file list still asks it while the
+    // dialog is being destroyed.
+    static FileNameIconProvider* const iconProvider = new FileNameIconProvider;
+    setIconProvider(iconProvider);
     setOption(QFileDialog::DontConfirmOverwrite);
     setOption(QFileDialog::HideNameFilterDetails);
     setAcceptMode(QFileDialog::AcceptSave);
@@ -89,12 +97,16 @@ SavePictureDialog::SavePictureDialog(QWidget* parent) : QFileDialog(parent)
         if (QPushButton* save = buttons->button(QDialogButtonBox::Save))
             save->installEventFilter(this);
 
-    // The first opening shows the user's pictures folder (the desktop's XDG setting, else
-    // ~/Pictures), or home when that folder does not exist; never the folder the program
-    // was started in. The dialog lives as long as the window, so later openings keep the
-    // folder the user went to last.
+}
+
+// The first opening shows the user's pictures folder (the desktop's XDG setting, else
+// ~/Pictures), or home when that folder does not exist; never the folder the program was
+// started in, which is not even listed. The dialog lives as long as the window, so later
+// openings keep the folder the user went to last.
+QString SavePictureDialog::InitialFolder()
+{
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    setDirectory(!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
 
 SavePictureDialog::~SavePictureDialog()

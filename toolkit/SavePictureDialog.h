@@ -9,6 +9,10 @@ class QLabel;
 // behaves the same on every desktop, with a preview pane that shows the picture file
 // currently selected in it.
 //
+// Building one lists the user's pictures folder; the window builds its dialog at the first
+// save, so that nothing is read before. Files are told apart by their names only: nothing in
+// a folder shown is opened, except the picture the user selects, for the preview.
+//
 // Fixed settings: the picture filters below with the JPEG (*.jpg) entry selected at each
 // opening, no question before an existing file is replaced, resizable. The caller sets the
 // file name and the default extension before each Execute().
@@ -45,6 +49,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static QString InitialFolder();
     void ShowPreview(const QString& path);
     // True when the name in the field is new and longer than its folder can take.
     bool NameTooLong() const;

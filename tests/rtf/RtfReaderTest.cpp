@@ -1,6 +1,8 @@
 #include "RtfReader.h"
+#include "CombiningMarks.h"
 
 #include <QColor>
+#include <QSet>
 #include <QFile>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -380,6 +382,14 @@ TEST(RtfReader, DataPastTheLimitsLeavesTheDocumentAlone)
              return t;
          }() + "} x}"},
         {"colour table", "{\\rtf1{\\colortbl" + Repeat(";", kMaxRtfTableEntries + 1) + "} x}"},
+        // Taller than Qt's layout can take at its tallest: every place a line may break a line.
+        {"huge words, one paragraph", "{\\rtf1\\fs3276 " + Repeat("W ", 700) + "}"},
+        {"huge paragraphs", "{\\rtf1" + Repeat("\\fs3276 W\\par", 700) + "}"},
+        {"huge empty paragraphs", "{\\rtf1\\fs3276" + Repeat("\\par", 700) + "}"},
+        // Qt shapes a stretch without a place to break again and again while laying it out.
+        {"a stretch without a break one past the limit", "{\\rtf1 " + std::string(kMaxRtfStretch + 1, 'a') + "}"},
+        {"long stretches adding up past the limit",
+         "{\\rtf1 " + Repeat(std::string(30000, 'a') + "\\par ", 9) + "}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -388,6 +398,59 @@ TEST(RtfReader, DataPastTheLimitsLeavesTheDocumentAlone)
         EXPECT_FALSE(ReadRtf(QByteArray::fromStdString(c.rtf), &doc));
         EXPECT_EQ(doc.toPlainText(), QStringLiteral("built-in"));
         EXPECT_EQ(doc.revision(), revision);
+    }
+}
+
+// What is cheap to keep but costly to show is cut down, and the text is still read.
+TEST(RtfReader, CostlyDetailsAreCutAndTheTextStays)
+{
+    {
+        SCOPED_TRACE("the tallest text within the bound");
+        QTextDocument doc;
+        EXPECT_TRUE(ReadRtf(QByteArray::fromStdString("{\\rtf1\\fs3276 " + Repeat("W ", 500) + "}"), &doc));
+    }
+    {
+        SCOPED_TRACE("long stretches without a break up to the limits");
+        QTextDocument doc;
+        EXPECT_TRUE(ReadRtf(QByteArray::fromStdString("{\\rtf1 " + Repeat(std::string(kMaxRtfStretch, 'a') + "\\par ", 8) + "}"), &doc));
+    }
+    {
+        SCOPED_TRACE("combining marks past the cap on one letter");
+        const QByteArray mark = QString(QChar(0x0301)).toUtf8();
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf("{\\rtf1\\ansi\\ansicpg65001 a" + mark.repeated(100) + "b" + mark.repeated(3) + "}", &doc));
+        EXPECT_EQ(doc.toPlainText(), u'a' + QString(kMaxCombiningMarks, QChar(0x0301)) + u'b' + QString(3, QChar(0x0301)));
+    }
+    {
+        SCOPED_TRACE("more font names than are looked up");
+        std::string table = "{\\fonttbl";
+        std::string text;
+        for (int i = 0; i < kMaxRtfFontFamilies + 8; ++i) {
+            table += "{\\f" + std::to_string(i) + " Font" + std::to_string(i) + ";}";
+            text += "\\f" + std::to_string(i) + " x";
+        }
+        QTextDocument doc;
+        ASSERT_TRUE(ReadRtf(QByteArray::fromStdString("{\\rtf1" + table + "}" + text + "}"), &doc));
+        QSet<QString> families;
+        for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                for (const QString& family : it.fragment().charFormat().fontFamilies().toStringList())
+                    families.insert(family);
+        EXPECT_EQ(families.size(), kMaxRtfFontFamilies);
+        EXPECT_EQ(doc.toPlainText(), QString(kMaxRtfFontFamilies + 8, u'x'));
+    }
+    {
+        SCOPED_TRACE("a file of 12 MiB, most of it a picture");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = QDir(dir.path()).filePath("about.rtf");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1{\\pict\\pngblip " + QByteArray("89abcdef").repeated(1536 * 1024) + "}Text\\par}");
+        f.close();
+        QTextDocument doc;
+        ASSERT_TRUE(LoadRtfFile(path, &doc));
+        EXPECT_EQ(doc.toPlainText(), QStringLiteral("Text"));
     }
 }
 

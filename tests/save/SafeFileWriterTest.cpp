@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -249,6 +252,61 @@ TEST_F(SafeFileWriter, FailureWhileWritingKeepsTheOldFileAndLeavesNoTrace)
         EXPECT_EQ(outcome, kExpectedError);
         EXPECT_EQ(Snapshot(dir_), before);
     }
+}
+
+// A save killed part-way leaves the folder as it was: no temporary file, the old file whole.
+// The size limit's signal, left at its default, kills the child in the middle of its write.
+TEST_F(SafeFileWriter, KilledWhileWritingLeavesNothingBehind)
+{
+    const bool oldFile[] = {true, false};
+    for (const bool hasOld : oldFile) {
+        SCOPED_TRACE(hasOld ? "replacing a file" : "new file");
+        const QString path = At("keep.jpg");
+        QFile::remove(path);
+        if (hasOld)
+            WriteRaw(path, "old picture");
+        const auto before = Snapshot(dir_);
+        const int outcome = InChild([&] {
+            std::signal(SIGXFSZ, SIG_DFL);
+            const rlimit noCore{0, 0};
+            const rlimit limit{65536, 65536};
+            if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return static_cast<int>(kSetupFailed);
+            SaveExpectingError(path, Picture(4 * 1024 * 1024), QString());
+            return static_cast<int>(kNoError);
+        });
+        EXPECT_EQ(outcome, 128 + SIGXFSZ);
+        EXPECT_EQ(Snapshot(dir_), before);
+    }
+}
+
+// Where a save's file must have a name from the start, a later save removes the ones killed
+// saves left: this program's temporaries, a minute old, that no save holds.
+TEST_F(SafeFileWriter, LaterSaveRemovesTemporariesOfKilledSaves)
+{
+    const auto make = [&](const QString& name, bool old) {
+        WriteRaw(At(name), "part of a picture");
+        if (old) {
+            const timeval times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
+            ASSERT_EQ(utimes(QFile::encodeName(At(name)).constData(), times), 0);
+        }
+    };
+    make(".keep.jpg.kestrane-123456.tmp", true);   // left by a killed save: removed
+    make(".other.jpg.kestrane-42.tmp", true);      // also, whatever picture it was for
+    make(".keep.jpg.kestrane-777.tmp", false);     // a save may still be writing it
+    make(".held.jpg.kestrane-9.tmp", true);        // a save holds it
+    make(".keep.jpg.123.tmp", true);               // not this program's
+    make("keep.jpg.kestrane-5.tmp", true);         // not hidden: not this program's
+    QFile held(At(".held.jpg.kestrane-9.tmp"));
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    ASSERT_EQ(flock(held.handle(), LOCK_EX), 0);
+
+    WriteFileSafely(At("keep.jpg"), "new picture");
+    QStringList left = QDir(dir_).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{".held.jpg.kestrane-9.tmp", ".keep.jpg.123.tmp", ".keep.jpg.kestrane-777.tmp",
+                                 "keep.jpg", "keep.jpg.kestrane-5.tmp"}));
+    EXPECT_EQ(ReadAll(At("keep.jpg")), "new picture");
 }
 
 } // namespace

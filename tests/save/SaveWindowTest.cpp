@@ -28,22 +28,34 @@ QByteArray ReadAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The started window, both pictures rendered, its save dialog looking at a fresh folder.
+// The started window, both pictures rendered, its save dialog looking at a fresh folder: the
+// desktop's pictures folder, where the dialog (built at the first save) opens.
 class SaveWindow : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(tmp_.isValid());
+        ASSERT_TRUE(config_.isValid());
+        savedConfig_ = qgetenv("XDG_CONFIG_HOME");
+        hadConfig_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+        QFile dirs(QDir(config_.path()).filePath("user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_PICTURES_DIR=\"" + QFile::encodeName(tmp_.path()) + "\"\n");
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
         display_ = std::make_unique<FakeDisplay>(QSize(800, 600));
         TForm1::Create(*display_);
         form_.reset(Form1);
         form_->show();
-        form_->SavePictureDialog1->setDirectory(tmp_.path());
     }
     void TearDown() override
     {
         form_.reset();
         Form1 = nullptr;
+        if (hadConfig_)
+            qputenv("XDG_CONFIG_HOME", savedConfig_);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
     }
     QString At(const QString& name) const { return QDir(tmp_.path()).filePath(name); }
     QStringList Files() const { return QDir(tmp_.path()).entryList(QDir::Files | QDir::Hidden); }
@@ -82,6 +94,9 @@ protected:
     }
 
     QTemporaryDir tmp_;
+    QTemporaryDir config_;
+    QByteArray savedConfig_;
+    bool hadConfig_ = false;
     std::unique_ptr<FakeDisplay> display_;
     std::unique_ptr<TForm1> form_;
     ModalDriver driver_;

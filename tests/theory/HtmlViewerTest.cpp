@@ -190,6 +190,28 @@ TEST_F(Viewer, PagesTooLargeOrTooDeepAreNotShown)
         {"one word as long as a page may be",
          "<html><body><p>shown " + QByteArray(int(HtmlViewer::kMaxPageBytes) - 50, 'w') + "</p></body></html>", true},
         {"a page one byte over", padded(HtmlViewer::kMaxPageBytes + 1), false},
+        // Qt's layout stops working for good past about 8.4 million pixels.
+        {"40000 lines of 300 pixels",
+         "<html><body><p style=\"font-size:300px\">" + QByteArray("W<br>").repeated(40000) + "</p></body></html>", false},
+        {"a page as tall as allowed",
+         "<html><body><p style=\"font-size:300px\">shown" + QByteArray("W<br>").repeated(2000) + "</p></body></html>", true},
+        {"style rules times elements past the budget",
+         "<html><head><style>" + QByteArray("*{color:red}").repeated(1000) + "</style></head><body>" +
+             QByteArray("<b>x</b>").repeated(1001) + "</body></html>", false},
+        {"style rules times elements within the budget",
+         "<html><head><style>" + QByteArray("*{color:red}").repeated(100) + "</style></head><body>shown" +
+             QByteArray("<b>x</b>").repeated(9000) + "</body></html>", true},
+        {"a table grid past the limit",
+         "<html><body><table>" + QByteArray("<tr><td colspan=\"20000\">x</td></tr>").repeated(6) + "</table></body></html>", false},
+        {"a table spanning rows past the limit",
+         "<html><body><table><tr><td rowspan=\"1000000\">x</td>" + QByteArray("<td>x</td>").repeated(10) + "</tr></table></body></html>", false},
+        // Qt's reader takes time in the square of the pictures in a paragraph.
+        {"pictures one past the limit",
+         "<html><body>" + QByteArray("<img src=p.png width=8 height=8>").repeated(HtmlViewer::kMaxPictures + 1) + "</body></html>", false},
+        {"pictures at the limit",
+         "<html><body>shown" + QByteArray("<img src=p.png width=8 height=8>").repeated(HtmlViewer::kMaxPictures) + "</body></html>", true},
+        {"a table grid within the limit",
+         "<html><body><table>" + QByteArray("<tr><td colspan=\"900\">shown</td></tr>").repeated(100) + "</table></body></html>", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,329 @@
+// Whatever lies in the start-up folder within the README's limits, the window comes up, both
+// document tabs open and memory stays bounded. Each row starts the window in a child process
+// in a folder of crafted files; a child that hangs shows as one that does not answer within a
+// minute (a deadline, not a measurement). Large files are made here, not kept in the tree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+#include "FakeDisplay.h"
+#include "PageControl.h"
+#include "Unit1.h"
+
+namespace {
+
+// This program's own path, for the children.
+QString g_self;
+
+constexpr int kAnswerDeadlineMs = 60000;
+constexpr qint64 kMaxPeakBytes = 512LL * 1024 * 1024;
+
+// ---- The child: start the window in the current folder, open both tabs, report. ----------
+
+qint64 PeakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression hwm(QStringLiteral("^VmHWM:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = hwm.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() ? m.captured(1).toLongLong() * 1024 : -1;
+}
+
+// Shows the page's end as well as its start, so that all of it is laid out and painted.
+void OpenTab(int index, QAbstractScrollArea* box)
+{
+    Form1->PageControl1->SetActivePageIndex(index);
+    (void)box->viewport()->grab();
+    box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    (void)box->viewport()->grab();
+    QApplication::processEvents();
+}
+
+int RunChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    FakeDisplay display(QSize(1024, 768));
+    TForm1::Create(display);
+    Form1->show();
+    if (!QTest::qWaitForWindowExposed(Form1))
+        return 2;
+    std::printf("window\n");
+    std::fflush(stdout);
+    OpenTab(1, Form1->Theory);
+    std::printf("theory %s\n", Form1->Theory->toPlainText().isEmpty() ? "empty" : "shown");
+    std::fflush(stdout);
+    OpenTab(2, Form1->RichEdit1);
+    std::printf("about %s\n",
+                Form1->RichEdit1->toPlainText().startsWith(QStringLiteral("Программа \"Kestrane\"")) ? "built-in"
+                                                                                                    : "file");
+    std::printf("peak %lld\n", static_cast<long long>(PeakResidentBytes()));
+    std::fflush(stdout);
+    delete Form1;
+    Form1 = nullptr;
+    return 0;
+}
+
+// ---- The rows ----------------------------------------------------------------------------
+
+QByteArray Repeat(const QByteArray& piece, int times) { return piece.repeated(times); }
+
+bool Write(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+// One large picture that compresses to a few kilobytes.
+QByteArray LargePng()
+{
+    QImage image(4000, 4000, QImage::Format_RGB32);
+    image.fill(Qt::darkBlue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+QByteArray CombiningFlood(int marks)
+{
+    QByteArray mark = QString(QChar(0x0301)).toUtf8();
+    return "a" + mark.repeated(marks);
+}
+
+struct Row {
+    const char* name;
+    std::function<bool(const QDir&)> make;
+    const char* about;   // what the About tab shows: "built-in" or "file"
+    const char* theory;  // what the theory tab shows: "empty" or "shown"
+    bool heavy;          // left out of the sanitizer build, where it would take minutes
+};
+
+const QByteArray kPage = "<html><body>";
+const QByteArray kPageEnd = "</body></html>";
+
+const Row kRows[] = {
+    {"about.rtf, 3000 huge words in one paragraph",
+     [](const QDir& d) { return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi\\fs3276 " + Repeat("W ", 3000) + "}"); },
+     "built-in", "empty", false},
+    {"about.rtf, 4000 huge words",
+     [](const QDir& d) { return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi\\fs3276 " + Repeat("W ", 4000) + "}"); },
+     "built-in", "empty", false},
+    {"about.rtf, 9990 huge paragraphs",
+     [](const QDir& d) { return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi" + Repeat("\\fs3276 W\\par", 9990) + "}"); },
+     "built-in", "empty", false},
+    {"about.rtf, 4090 unknown fonts switched 99000 times",
+     [](const QDir& d) {
+         QByteArray table = "{\\fonttbl";
+         for (int i = 0; i < 4090; ++i)
+             table += "{\\f" + QByteArray::number(i) + " Nofont" + QByteArray::number(i) + ";}";
+         QByteArray text;
+         for (int i = 0; i < 99000; ++i)
+             text += "\\f" + QByteArray::number(i % 4090) + (i % 4 == 3 ? " a " : " a");
+         return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi" + table + "}" + text + "}");
+     },
+     "file", "empty", true},
+    {"about.rtf, one letter with 524000 combining marks",
+     [](const QDir& d) {
+         return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi\\ansicpg65001 " + CombiningFlood(524000) + "}");
+     },
+     "file", "empty", true},
+    {"about.rtf, 30 paragraphs of one word of 65536 letters",
+     [](const QDir& d) {
+         return Write(d.filePath("about.rtf"), "{\\rtf1 " + Repeat(QByteArray(65536, 'a') + "\\par ", 30) + "}");
+     },
+     "built-in", "empty", false},
+    {"about.rtf, 8 paragraphs of one word as long as allowed",
+     [](const QDir& d) {
+         return Write(d.filePath("about.rtf"), "{\\rtf1 " + Repeat(QByteArray(32768, 'a') + "\\par ", 8) + "}");
+     },
+     "file", "empty", true},
+    {"about.rtf of 12 MiB, most of it a picture",
+     [](const QDir& d) {
+         return Write(d.filePath("about.rtf"), "{\\rtf1\\ansi{\\pict\\pngblip " + Repeat("89abcdef", 1536 * 1024) +
+                                                   "}Text beside a picture\\par}");
+     },
+     "file", "empty", false},
+    {"teorfrac.htm, 40000 lines of 300 pixels",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"), kPage + "<p style=\"font-size:300px\">" + Repeat("W<br>", 40000) + kPageEnd);
+     },
+     "built-in", "empty", false},
+    {"teorfrac.htm, 8000 rules for every element",
+     [](const QDir& d) {
+         const QByteArray head = "<html><head><style>" + Repeat("*{color:red}", 8000) + "</style></head><body>";
+         return Write(d.filePath("teorfrac.htm"), head + Repeat("<b>x</b>", (256 * 1024 - head.size() - 100) / 8) + kPageEnd);
+     },
+     "built-in", "empty", false},
+    {"teorfrac.htm, 300 rules of 40 steps over elements nested 100 deep",
+     [](const QDir& d) {
+         const QByteArray rule = Repeat("* ", 39) + "*{color:red}";
+         const QByteArray nest = Repeat("<b>", 100) + "x" + Repeat("</b>", 100);
+         return Write(d.filePath("teorfrac.htm"),
+                      "<html><head><style>" + Repeat(rule, 300) + "</style></head><body>" + Repeat(nest, 30) + kPageEnd);
+     },
+     "built-in", "empty", false},
+    {"teorfrac.htm, 100 rules on 8000 elements, within the budget",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"), "<html><head><style>" + Repeat("b{color:red}", 100) + "</style></head><body>" +
+                                                      Repeat("<b>x</b>", 8000) + kPageEnd);
+     },
+     "built-in", "shown", false},
+    {"teorfrac.htm, one large picture shown 7000 times, small",
+     [](const QDir& d) {
+         return Write(d.filePath("b.png"), LargePng()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png width=8 height=8>", 7000) + kPageEnd);
+     },
+     "built-in", "empty", true},
+    {"teorfrac.htm, one large picture shown 1000 times, small",
+     [](const QDir& d) {
+         return Write(d.filePath("b.png"), LargePng()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png width=8 height=8>", 1000) + kPageEnd);
+     },
+     "built-in", "shown", true},
+    {"teorfrac.htm, one large picture shown 1000 times at its size",
+     [](const QDir& d) {
+         return Write(d.filePath("b.png"), LargePng()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png>", 1000) + kPageEnd);
+     },
+     "built-in", "empty", true},
+    {"teorfrac.htm, 600 rows of colspan 20000",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"),
+                      kPage + "<table>" + Repeat("<tr><td colspan=\"20000\">x</td></tr>", 600) + "</table>" + kPageEnd);
+     },
+     "built-in", "empty", false},
+    {"teorfrac.htm, one letter with 100000 combining marks",
+     [](const QDir& d) { return Write(d.filePath("teorfrac.htm"), kPage + CombiningFlood(100000) + kPageEnd); },
+     "built-in", "shown", true},
+};
+
+bool Sanitized()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+struct Answer {
+    bool answered = false;
+    int exitCode = -1;
+    QString output;
+};
+
+Answer RunChildIn(const QString& folder)
+{
+    QProcess child;
+    child.setProgram(g_self);
+    child.setArguments({QStringLiteral("--child")});
+    child.setWorkingDirectory(folder);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start();
+    Answer a;
+    a.answered = child.waitForFinished(kAnswerDeadlineMs);
+    if (!a.answered) {
+        child.kill();
+        child.waitForFinished();
+    }
+    a.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
+    a.output = QString::fromUtf8(child.readAllStandardOutput());
+    return a;
+}
+
+TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
+{
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        if (row.heavy && Sanitized())
+            continue;
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(row.make(QDir(dir.path())));
+        const Answer a = RunChildIn(dir.path());
+        ASSERT_TRUE(a.answered) << "no answer within a minute";
+        ASSERT_EQ(a.exitCode, 0) << a.output.toStdString();
+        const QStringList lines = a.output.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 4) << a.output.toStdString();
+        EXPECT_EQ(lines[0].toStdString(), "window");
+        EXPECT_EQ(lines[1].toStdString(), std::string("theory ") + row.theory);
+        EXPECT_EQ(lines[2].toStdString(), std::string("about ") + row.about);
+        // AddressSanitizer keeps memory of its own; the bound is checked in the plain build.
+        if (!Sanitized()) {
+            const qint64 peak = lines[3].section(u' ', 1).toLongLong();
+            EXPECT_GT(peak, 0);
+            EXPECT_LT(peak, kMaxPeakBytes);
+        }
+    }
+}
+
+// The save dialog is built when the user first saves: at start nothing in the folder, nor the
+// folder's list itself, is opened (the two documents looked for are not there).
+TEST(StartupLimits, NothingInTheFolderIsOpenedAtStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir d(dir.path());
+    ASSERT_TRUE(Write(d.filePath("data.bin"), QByteArray(4096, 'x')));
+    ASSERT_TRUE(Write(d.filePath("blob"), "GIF89a"));
+    ASSERT_TRUE(Write(d.filePath("picture.jpg"), "\xff\xd8\xff"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(d.filePath("pipe")).constData(), 0600), 0);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(), IN_OPEN), 0);
+    const Answer a = RunChildIn(dir.path());
+    ASSERT_TRUE(a.answered) << "no answer within a minute";
+    EXPECT_EQ(a.exitCode, 0);
+
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* e = reinterpret_cast<const inotify_event*>(p);
+            opened << (e->len > 0 ? QFile::decodeName(e->name) : QStringLiteral("(the folder itself)"));
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    close(watch);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u", ").toStdString();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (char* self = realpath(argv[0], nullptr)) {
+        g_self = QFile::decodeName(self);
+        std::free(self);
+    }
+    if (argc > 1 && std::string(argv[1]) == "--child") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return RunChild(argc, argv);
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
