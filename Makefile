@@ -29,9 +29,11 @@ $(BUILD)/CMakeCache.txt: | deps
 configure: deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS)
 
-# Everything: the program, the tests, the benchmarks and the tools.
+# Everything: the program, the tests, the benchmarks and the tools. The build folder is
+# configured for them once (or again when flags are given), not on every call.
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS) >/dev/null
+	@if [ -n "$(EXTRA_CMAKE_FLAGS)" ] || ! grep -qs '^KESTRANE_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS); fi
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Only the program and its display guard are built here (`make test` builds the rest). The
