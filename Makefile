@@ -8,6 +8,13 @@ JOBS ?= 2
 # Paths below the checkout are hashed relative to it, so a second checkout reuses the cache.
 export CCACHE_BASEDIR ?= $(CURDIR)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Added to every configure here, the sanitizer build's included; CI passes
+# -DCMAKE_COMPILE_WARNING_AS_ERROR=ON through it (see .ci/run).
+EXTRA_CMAKE_FLAGS ?=
+# The tests, benchmarks and tools: configured by the targets that need them, not by `make run`.
+WITH_TESTS = -DKESTRANE_BUILD_TESTS=ON
+# cmake's own make runs below this one; without this each of its levels prints its directories.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test test-sanitize bench figures package clean
 
@@ -17,29 +24,34 @@ deps:
 	@scripts/install-deps
 
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS)
 
 configure: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS)
 
-build: deps $(BUILD)/CMakeCache.txt
+# Everything: the program, the tests, the benchmarks and the tools. The build folder is
+# configured for them once (or again when flags are given), not on every call.
+build: deps
+	@if [ -n "$(EXTRA_CMAKE_FLAGS)" ] || ! grep -qs '^KESTRANE_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
+	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS); fi
 	cmake --build $(BUILD) -j$(JOBS)
 
 # Only the program and its display guard are built here (`make test` builds the rest). The
-# program reads its theory page from the current directory, so it starts in a staged install
-# in the build tree, beside the page and its figures; nothing lands in the source tree.
+# program reads its theory page from the current directory, so it starts through the launcher
+# of a staged install in the build tree, which runs it in the page's folder; nothing lands in
+# the source tree.
 STAGE = $(abspath $(BUILD))/stage
 run: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard
 	cmake --install $(BUILD) --prefix $(STAGE) >/dev/null
-	cd $(STAGE)/share/kestrane && ./kestrane
+	$(STAGE)/bin/kestrane
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -E '_fuzz$$'

@@ -122,14 +122,17 @@ void FailedSave()
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<SavePictureDialog*>(modal); dialog && !shown && dialog->isVisible()) {
             shown = true;
-            QTest::qWaitForWindowExposed(dialog);
+            // Reported either way: the test then finds out what the window manager shows.
+            if (!QTest::qWaitForWindowExposed(dialog))
+                std::cerr << "the dialog was not exposed in time" << std::endl;
             std::cout << "dialog " << dialog->winId() << std::endl;
         }
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box && !reported && box->isVisible()) {
             reported = true;
             poll->stop();
-            QTest::qWaitForWindowExposed(box);
+            if (!QTest::qWaitForWindowExposed(box))
+                std::cerr << "the message box was not exposed in time" << std::endl;
             QAbstractButton* ok = box->buttons().value(0);
             const double ratio = box->devicePixelRatioF();
             const QPoint centre = ok->mapTo(box, ok->rect().center()) * ratio;

@@ -294,8 +294,9 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
     const Rect area = WorkArea(d);
     const Rect screen{0, 0, desk.width, desk.height};
 
-    if (desk.resources)
+    if (desk.resources) {
         ASSERT_EQ(RunOn(x.Name(), std::string("sh -c 'echo \"") + desk.resources + "\" | xrdb -merge'"), 0);
+    }
     if (desk.scaleFactor)
         setenv("QT_SCALE_FACTOR", desk.scaleFactor, 1);
     Probe probe(DESKTOP_PROBE, {}, x.Name());
@@ -385,8 +386,9 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
     const std::string id = std::to_string(window);
     ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
     expectFits("maximised");
-    if (desk.wide)
+    if (desk.wide) {
         EXPECT_LT(s.pageW, s.clientW) << "the explorer page takes the whole wide window";
+    }
     ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
     expectFits("back from maximised");
 
@@ -491,8 +493,9 @@ TEST(OnAWideDesktop, WindowFitsThePrimaryMonitorAtEveryScale)
     for (const Scale& scale : {Scale{"normal", nullptr, nullptr, 1.0}, Scale{"QT_SCALE_FACTOR=2", "2", nullptr, 2.0},
                                Scale{"Xft.dpi: 192", nullptr, "Xft.dpi: 192", 2.0}}) {
         SCOPED_TRACE(scale.name);
-        if (scale.resources)
+        if (scale.resources) {
             ASSERT_EQ(RunOn(x.Name(), std::string("sh -c 'echo \"") + scale.resources + "\" | xrdb -merge'"), 0);
+        }
         if (scale.environment)
             setenv("QT_SCALE_FACTOR", scale.environment, 1);
         Probe probe(DESKTOP_PROBE, {}, x.Name());

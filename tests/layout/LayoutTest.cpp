@@ -82,10 +82,12 @@ TEST_F(Layout, PlacesEveryControlForA1016By690Page)
         SCOPED_TRACE(b.name);
         EXPECT_EQ(Left(w), b.left);
         EXPECT_EQ(Top(w), b.top);
-        if (b.width >= 0)
+        if (b.width >= 0) {
             EXPECT_EQ(Width(w), b.width);
-        if (b.height >= 0)
+        }
+        if (b.height >= 0) {
             EXPECT_EQ(Height(w), b.height);
+        }
     }
     // The caption is one line of 13 pixels; the fields follow it.
     EXPECT_EQ(Height(f->Label3), 13);
@@ -133,8 +135,9 @@ TEST_F(Layout, LeftColumnStaysWhereItIsOnEveryScreen)
                            static_cast<QWidget*>(Form1->Edit2), static_cast<QWidget*>(Form1->draw)})
             EXPECT_EQ(Left(w), 267) << w->objectName().toStdString();
         // On the smallest screen the column of fields still ends above the bottom strip.
-        if (s == QSize(640, 480))
+        if (s == QSize(640, 480)) {
             EXPECT_LE(Top(Form1->draw) + Height(Form1->draw), Top(Form1->StatusBar1));
+        }
         // Pictures are square and the same size.
         EXPECT_EQ(Form1->Image1->width(), Form1->Image1->height());
         EXPECT_EQ(Form1->Image1->size(), Form1->Image2->size());
@@ -150,7 +153,7 @@ TEST_F(Layout, SecondRunChangesNothing)
     for (auto* w : children)
         first.push_back(w->geometry());
     ArrangeForm();
-    for (std::size_t i = 0; i < children.size(); ++i)
+    for (qsizetype i = 0; i < children.size(); ++i)
         EXPECT_EQ(children[i]->geometry(), first[i]) << children[i]->objectName().toStdString();
 }
 

@@ -78,38 +78,61 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
     for (const char* package : {"libqt6widgets6", "libjpeg62-turbo", "libxrandr2", "qt6-qpa-plugins"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
 
+    // Debian's own checker finds nothing to warn about.
+    std::string lint;
+    EXPECT_EQ(RunCommand(std::string(LINTIAN_COMMAND) + " --fail-on error,warning --no-tag-display-limit " + Quoted(deb), &lint), 0) << lint;
+    for (const char* level : {"\nE: ", "\nW: "})
+        EXPECT_EQ(("\n" + lint).find(level), std::string::npos) << lint;
+
     ASSERT_EQ(RunCommand("dpkg -x " + Quoted(deb) + " " + Quoted(root), &log), 0) << log;
     const fs::path usr = root / "usr";
     const std::string id = KESTRANE_APP_ID;
     std::vector<fs::path> expected = {
         "bin/kestrane",
-        "share/kestrane/kestrane",
-        "share/kestrane/kestrane-display-guard",
+        "lib/kestrane/kestrane",
+        "lib/kestrane/kestrane-display-guard",
         "share/kestrane/teorfrac.htm",
         "share/kestrane/figures/mandel.png",
         "share/applications/" + id + ".desktop",
         "share/metainfo/" + id + ".metainfo.xml",
         "share/icons/hicolor/scalable/apps/" + id + ".svg",
+        "share/doc/kestrane/copyright",
+        "share/doc/kestrane/changelog.gz",
+        "share/man/man1/kestrane.1.gz",
     };
     for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
         expected.push_back(fs::path("share/icons/hicolor") / size / "apps" / (id + ".png"));
     for (const fs::path& file : expected)
         EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
-    for (const char* program : {"bin/kestrane", "share/kestrane/kestrane", "share/kestrane/kestrane-display-guard"})
+    for (const char* program : {"bin/kestrane", "lib/kestrane/kestrane", "lib/kestrane/kestrane-display-guard"})
         EXPECT_EQ(access((usr / program).c_str(), X_OK), 0) << program;
+
+    // /usr/share holds only what every architecture can share: no program lies there.
+    for (const auto& entry : fs::recursive_directory_iterator(usr / "share")) {
+        if (!entry.is_regular_file())
+            continue;
+        char magic[4] = {};
+        if (FILE* f = fopen(entry.path().c_str(), "rb")) {
+            const size_t n = fread(magic, 1, sizeof magic, f);
+            fclose(f);
+            EXPECT_FALSE(n == 4 && std::string(magic, 4) == "\x7f" "ELF") << entry.path();
+        }
+    }
 
     XvfbSession x(1024, 768);
     if (!x.Ok())
         GTEST_SKIP() << "the package is fine; no virtual X server (Xvfb) could be started here to run it";
-    // Started from elsewhere, the launcher takes the program to its own folder, where the
-    // theory page lies, and replaces itself with it.
+    // Started from elsewhere, the launcher goes to the folder of the theory page and replaces
+    // itself with the program from lib/.
     const pid_t pid = x.Start((usr / "bin/kestrane").string(), scratch.Path().string());
     const unsigned long window = x.WaitForWindow("Form1");
     std::error_code ec;
     const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(pid) + "/cwd", ec);
+    const fs::path exe = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
     const int status = x.Stop(pid, SIGTERM);
     EXPECT_NE(window, 0u) << "the installed program's window never appeared";
     EXPECT_EQ(cwd, fs::canonical(usr / "share/kestrane"));
+    EXPECT_EQ(exe, fs::canonical(usr / "lib/kestrane/kestrane"));
     EXPECT_TRUE(WIFEXITED(status) || WIFSIGNALED(status));
 }
 

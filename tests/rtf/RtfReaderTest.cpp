@@ -462,14 +462,15 @@ TEST(RtfReader, CostlyDetailsAreCutAndTheTextStays)
 #endif
 #endif
 
-long PeakKilobytes()
+// Unused under AddressSanitizer, whose shadow memory makes the memory bound meaningless.
+[[maybe_unused]] long PeakKilobytes()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-long AddressSpaceBytes()
+[[maybe_unused]] long AddressSpaceBytes()
 {
     QFile status(QStringLiteral("/proc/self/statm"));
     if (!status.open(QIODevice::ReadOnly))
