@@ -84,7 +84,8 @@ QSize MinimumClientSize(TForm1* f)
 {
     const PageNeeds n = Needs(f);
     const int W = SmallestPageWidth(n);
-    const int H = n.strip + HalfEven(W) - 6 + 6 + Height(f->StatusBar1);
+    const int b = HalfEven(W) - 6;
+    const int H = n.strip + b + 6 + Height(f->StatusBar1);
     const QMargins around = f->PageControl1->contentsMargins();
     return {W + around.left() + around.right(), H + around.top() + around.bottom()};
 }
@@ -92,10 +93,10 @@ QSize MinimumClientSize(TForm1* f)
 int UsablePageWidth(TForm1* f, int pageHeight)
 {
     const PageNeeds n = Needs(f);
-    // The strip is p = H - b - 6 - status with b = R(W/2) - 6: it holds the controls while
-    // R(W/2) <= m below. R is monotonic, so the widest such W is 2m, or 2m + 1 where that
-    // odd width's half rounds down to m (m even).
-    const int m = pageHeight - 6 - Height(f->StatusBar1) - n.strip + 6;
+    // The strip is p = H - b - 6 - status with b = R(W/2) - 6, so it holds the controls while
+    // R(W/2) <= m = H - status - strip. R is monotonic: the widest such W is 2m, or 2m + 1
+    // where that odd width's half rounds down to m (m even).
+    const int m = pageHeight - Height(f->StatusBar1) - n.strip;
     const int widest = m < 0 ? 0 : (m % 2 == 0 ? 2 * m + 1 : 2 * m);
     return std::max(widest, SmallestPageWidth(n));
 }
