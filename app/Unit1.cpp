@@ -34,7 +34,6 @@
 #include "ResizeSettler.h"
 #include "Resolution.h"
 #include "RtfReader.h"
-#include "SavePictureDialog.h"
 #include "StatusLine.h"
 #include "Unit1Resource.h"
 

@@ -51,6 +51,14 @@ std::string DeviceRect(QWidget* w, double ratio)
     return d(seen.x()) + " " + d(seen.y()) + " " + d(seen.width()) + " " + d(seen.height());
 }
 
+// Types a name into the save dialog's name field, as a user does, and confirms it.
+void SaveAs(SavePictureDialog* dialog, const QString& path)
+{
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+}
+
 void State()
 {
     const double ratio = Form1->devicePixelRatioF();
@@ -91,9 +99,7 @@ void SaveJpeg(const QString& path)
         if (!dialog || !dialog->isVisible())
             return;
         poll->stop();
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        SaveAs(dialog, path);
     });
     poll->start(20);
     QTest::mouseClick(Form1->Button4, Qt::LeftButton);
@@ -103,13 +109,8 @@ void SaveJpeg(const QString& path)
 
 void ConfirmSave()
 {
-    auto* dialog = qobject_cast<SavePictureDialog*>(QApplication::activeModalWidget());
-    if (!dialog)
-        return;
-    // Typed into the name field, as a user does.
-    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        name->setText(QStringLiteral("/nonexistent-kestrane-folder/pic.jpg"));
-    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    if (auto* dialog = qobject_cast<SavePictureDialog*>(QApplication::activeModalWidget()))
+        SaveAs(dialog, QStringLiteral("/nonexistent-kestrane-folder/pic.jpg"));
 }
 
 // Reports the save dialog, then the error box, and waits for a real click on the box.

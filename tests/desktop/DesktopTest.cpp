@@ -30,6 +30,7 @@
 namespace {
 
 using xorgtest::Probe;
+using xorgtest::WaitFor;
 
 int HalfEven(int w)
 {
@@ -52,16 +53,6 @@ struct Rect {
 std::ostream& operator<<(std::ostream& out, const Rect& r)
 {
     return out << r.w << "x" << r.h << "+" << r.x << "+" << r.y;
-}
-
-bool WaitFor(const std::function<bool()>& done, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
 }
 
 std::vector<long> LongProperty(Display* d, Window w, const char* name, Atom type)

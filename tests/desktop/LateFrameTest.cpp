@@ -24,22 +24,13 @@
 namespace {
 
 using xorgtest::Probe;
+using xorgtest::WaitFor;
 
 // The frame this manager draws: a title bar on top, thin borders elsewhere.
 constexpr int kLeft = 3;
 constexpr int kTop = 21;
 constexpr int kRight = 3;
 constexpr int kBottom = 3;
-
-bool WaitFor(const std::function<bool()>& done, int seconds = 20)
-{
-    for (int i = 0; i < seconds * 10; ++i) {
-        if (done())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return done();
-}
 
 // The smallest window manager that frames: it takes over the root window's substructure,
 // reparents every window that asks to be mapped into a frame of its own, follows the client's

@@ -2,7 +2,10 @@
 
 // What the real-X tests share: an Xorg server on the dummy video driver started for the test,
 // and a program started on it with pipes to its standard input and output.
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <thread>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -124,5 +127,16 @@ protected:
 
     static inline XorgServer* server_ = nullptr;
 };
+
+// Asks `done` every tenth of a second until it holds, for at most `seconds`; its last answer.
+inline bool WaitFor(const std::function<bool()>& done, int seconds = 20)
+{
+    for (int i = 0; i < seconds * 10; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return done();
+}
 
 } // namespace xorgtest
