@@ -13,7 +13,11 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 EXTRA_CMAKE_FLAGS ?=
 # The tests, benchmarks and tools: configured by the targets that need them, not by `make run`.
 WITH_TESTS = -DKESTRANE_BUILD_TESTS=ON
-# cmake's own make runs below this one; without this each of its levels prints its directories.
+# New build folders use Ninja, which starts a target's sources while the libraries it links to
+# are still building; a folder configured earlier keeps the generator it has.
+export CMAKE_GENERATOR ?= Ninja
+# In a folder configured for make, cmake's make runs below this one; without this each of its
+# levels prints its directories.
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test test-sanitize bench figures package clean

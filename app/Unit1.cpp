@@ -687,3 +687,5 @@ void TForm1::drawClick()
                     + magnitude + QStringLiteral("i"));
     Label1->adjustSize();
 }
+
+#include "moc_Unit1.cpp"

@@ -75,3 +75,5 @@ void ExitSignals::Drain()
     if (last != 0)
         emit Received(last);
 }
+
+#include "moc_ExitSignals.cpp"

@@ -19,3 +19,11 @@ Display* OpenRandRDisplay(const char* displayName)
     }
     return display;
 }
+
+const XRRModeInfo* FindModeInfo(const XRRScreenResources* resources, RRMode id)
+{
+    for (int i = 0; i < resources->nmode; ++i)
+        if (resources->modes[i].id == id)
+            return &resources->modes[i];
+    return nullptr;
+}

@@ -9,6 +9,9 @@
 // no such server or it does not speak RandR 1.2 or later, which switching and restoring need.
 Display* OpenRandRDisplay(const char* displayName);
 
+// The mode with this id among the screen's modes, or nullptr.
+const XRRModeInfo* FindModeInfo(const XRRScreenResources* resources, RRMode id);
+
 // Owners of what Xlib and RandR hand out, freed the way each must be.
 struct FreeResources {
     void operator()(XRRScreenResources* p) const { XRRFreeScreenResources(p); }

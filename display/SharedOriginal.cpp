@@ -30,14 +30,6 @@ private:
     Display* display_;
 };
 
-const XRRModeInfo* FindModeInfo(const XRRScreenResources* resources, RRMode id)
-{
-    for (int i = 0; i < resources->nmode; ++i)
-        if (resources->modes[i].id == id)
-            return &resources->modes[i];
-    return nullptr;
-}
-
 double Refresh(unsigned long dotClock, unsigned hTotal, unsigned vTotal)
 {
     return hTotal && vTotal ? double(dotClock) / (double(hTotal) * vTotal) : 0.0;

@@ -49,14 +49,6 @@ Target FindOutput(Display* display, Window root, XRRScreenResources* resources)
     return {};
 }
 
-const XRRModeInfo* FindModeInfo(const XRRScreenResources* resources, RRMode id)
-{
-    for (int i = 0; i < resources->nmode; ++i)
-        if (resources->modes[i].id == id)
-            return &resources->modes[i];
-    return nullptr;
-}
-
 // The rotation of the CRTC that shows the output; none when it is off.
 Rotation CrtcRotation(Display* display, XRRScreenResources* resources, const XRROutputInfo* output)
 {

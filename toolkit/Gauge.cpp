@@ -46,3 +46,5 @@ void Gauge::paintEvent(QPaintEvent*)
     p.setPen(Qt::white);
     p.drawText(inner, Qt::AlignCenter, text);
 }
+
+#include "moc_Gauge.cpp"

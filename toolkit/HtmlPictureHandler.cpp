@@ -72,3 +72,5 @@ void HtmlPictureHandler::drawObject(QPainter* painter, const QRectF& rect, QText
     }
     painter->drawPixmap(rect, *kept, QRectF(QPointF(0, 0), kept->size()));
 }
+
+#include "moc_HtmlPictureHandler.cpp"

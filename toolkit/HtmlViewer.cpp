@@ -309,3 +309,5 @@ QString HtmlViewer::StyleSheet(const QString& path)
     styleWork_ += work;
     return *known;
 }
+
+#include "moc_HtmlViewer.cpp"

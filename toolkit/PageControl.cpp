@@ -100,3 +100,5 @@ void PageControl::resizeEvent(QResizeEvent* e)
     QWidget::resizeEvent(e);
     AlignChildren();
 }
+
+#include "moc_PageControl.cpp"

@@ -7,3 +7,5 @@ PaintBox::PaintBox(QWidget* parent)
     : SurfaceControl(parent, QGuiApplication::palette().color(QPalette::Window))
 {
 }
+
+#include "moc_PaintBox.cpp"

@@ -29,3 +29,5 @@ void PictureSurface::mousePressEvent(QMouseEvent* e)
     const QPoint pt = DevicePoint(e->position());
     emit MouseDown(pt.x(), pt.y());
 }
+
+#include "moc_PictureSurface.cpp"

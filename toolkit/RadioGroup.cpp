@@ -78,3 +78,5 @@ void RadioGroup::ArrangeButtons()
         buttons_[i]->setGeometry(8, top + i * rowH + (rowH - h) / 2, std::max(0, width() - 12), h);
     }
 }
+
+#include "moc_RadioGroup.cpp"

@@ -29,3 +29,5 @@ bool ResizeSettler::eventFilter(QObject* watched, QEvent* event)
         quiet_.start();
     return QObject::eventFilter(watched, event);
 }
+
+#include "moc_ResizeSettler.cpp"

@@ -200,3 +200,5 @@ void SavePictureDialog::ShowPreview(const QString& path)
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     preview_->setPixmap(QPixmap::fromImage(image));
 }
+
+#include "moc_SavePictureDialog.cpp"

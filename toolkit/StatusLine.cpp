@@ -22,3 +22,5 @@ void StatusLine::paintEvent(QPaintEvent* e)
     QPainter p(this);
     p.drawText(contentsRect().adjusted(3, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft, text_);
 }
+
+#include "moc_StatusLine.cpp"

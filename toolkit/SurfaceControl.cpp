@@ -82,3 +82,5 @@ void SurfaceControl::mouseMoveEvent(QMouseEvent* e)
     const QPoint pt = DevicePoint(e->position());
     emit MouseMove(pt.x(), pt.y());
 }
+
+#include "moc_SurfaceControl.cpp"
