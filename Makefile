@@ -53,9 +53,11 @@ run: deps $(BUILD)/CMakeCache.txt
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure
 
-# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails.
+# The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails. This
+# build compiles every source file on its own, not in unity batches, so a file that leans on
+# another's includes fails here.
 test-sanitize: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS)
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON -DKESTRANE_UNITY_BUILD=OFF $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -E '_fuzz$$'
