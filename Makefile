@@ -5,8 +5,11 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= 2
-# Paths below the checkout are hashed relative to it, so a second checkout reuses the cache.
+# Paths below the checkout are hashed relative to it, and the build folder's own path is left
+# out (with debug information on, ccache would hash it), so a second checkout reuses the cache.
+# An object taken from the cache names in its debug information the folder it was compiled in.
 export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 # Added to every configure here, the sanitizer build's included; CI passes
 # -DCMAKE_COMPILE_WARNING_AS_ERROR=ON through it (see .ci/run).
