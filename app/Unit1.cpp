@@ -18,6 +18,7 @@
 
 #include "DisplayService.h"
 #include "ErrorHandler.h"
+#include "ExitSignals.h"
 #include "Gauge.h"
 #include "Geometry.h"
 #include "HtmlViewer.h"
@@ -312,6 +313,7 @@ void TForm1::BuildControls()
 
 void TForm1::ConnectHandlers()
 {
+    connect(Gauge1, &Gauge::FrameDue, this, [this] { MarkUnshownColumns(); });
     connect(Image1, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image1MouseMove(x, y); }));
     connect(Image1, &PictureSurface::MouseDown, this, Guarded([this](int x, int y) { Image1MouseDown(x, y); }));
     connect(Image2, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image2MouseMove(x, y); }));
@@ -419,6 +421,13 @@ Color TForm1::SetColor(int count)
 
 void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* counts)
 {
+    // An exit signal that came during the render is served here, between two columns: the
+    // display comes back and the program ends without waiting for the rest of the picture.
+    if (ExitSignals::ServePending())
+        Application::EndSoon();
+    if (Application::Ending())
+        throw HandlerInterrupted{};
+
     QImage& img = picture->Surface();
     if (x < img.width()) {
         // Row `height` lies one pixel below the surface and draws nothing.
@@ -427,8 +436,24 @@ void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* 
             const int n = counts[y];
             reinterpret_cast<QRgb*>(img.scanLine(y))[x] = PictureSurface::ToRgb(n == 0 ? kBlack : SetColor(n));
         }
+        unshown_.picture = picture;
+        unshown_.first = std::min(unshown_.first, x);
+        unshown_.last = std::max(unshown_.last, x);
     }
     Gauge1->AddProgress(1);
+}
+
+void TForm1::MarkUnshownColumns()
+{
+    // Columns finish in no fixed order, but close together: the span between the first and the
+    // last one drawn since the last frame is nearly all new.
+    if (unshown_.picture && unshown_.last >= unshown_.first) {
+        const qreal ratio = unshown_.picture->Surface().devicePixelRatio();
+        const QRectF columns(unshown_.first / ratio, 0, (unshown_.last - unshown_.first + 1) / ratio,
+                             unshown_.picture->height());
+        unshown_.picture->update(columns.toAlignedRect());
+    }
+    unshown_ = {};
 }
 
 void TForm1::ManFill()
@@ -458,6 +483,7 @@ void TForm1::ManFill()
                          state_.PointGrid.Column(x));
         },
         [&](int x) { PaintColumn(Image1, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
+    unshown_ = {};
     Image1->update();
 }
 
@@ -480,6 +506,7 @@ void TForm1::JullFill()
         H + 1,
         [&](int x) { JuliaColumn(view, H, x, cre, cim, limit, &counts[static_cast<std::size_t>(x) * (H + 1)]); },
         [&](int x) { PaintColumn(Image2, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
+    unshown_ = {};
     Image2->update();
     StatusBar1->show();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <memory>
 #include <optional>
 
@@ -136,8 +137,11 @@ protected:
 private:
     void BuildControls();
     void ConnectHandlers();
-    // Colours one finished column of a picture and advances the gauge.
+    // Colours one finished column of a picture and advances the gauge. Between two columns the
+    // render ends early, by HandlerInterrupted, when the program is to end.
     void PaintColumn(PictureSurface* picture, int x, int height, const int* counts);
+    // The columns drawn since the screen last showed them join the gauge's next frame.
+    void MarkUnshownColumns();
     // Both pictures again at a new size, each in its own view window and with the same C:
     // ApplyZoom is left off; the caller sets it as its handler needs. The sketch box shows the
     // last point's sketch again at its new size.
@@ -150,6 +154,13 @@ private:
     kestrane::ColumnPool pool_;
     // The point the sketch box shows, once the mouse has been over the Mandelbrot picture.
     std::optional<kestrane::ComplexPoint> sketchPoint_;
+    // The columns of the picture being rendered that were drawn since the last frame.
+    struct UnshownColumns {
+        PictureSurface* picture = nullptr;
+        int first = INT_MAX;
+        int last = -1;
+    };
+    UnshownColumns unshown_;
     bool closed_ = false;
 };
 

@@ -5,10 +5,12 @@
 #include <X11/Xlib.h>
 
 #include "QtScreenDisplay.h"
+#include "WaylandFrameGate.h"
 #include "XDesktopDisplay.h"
 
 std::unique_ptr<DisplayService> MakeDisplayService()
 {
+    InstallWaylandFrameGate();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         // The server Qt talks to, which may be other than $DISPLAY when Qt was told so.
         QByteArray name;

@@ -5,5 +5,7 @@
 #include "DisplayService.h"
 
 // The display the program runs on: RandR when Qt runs on X and the server switches modes,
-// otherwise a display whose size cannot be changed. Needs the QGuiApplication to exist.
+// otherwise a display whose size cannot be changed. On a Wayland session it also sets up the
+// pacing of renders' frames by the compositor (WaylandFrameGate.h). Needs the
+// QGuiApplication to exist.
 std::unique_ptr<DisplayService> MakeDisplayService();

@@ -11,6 +11,7 @@ namespace {
 
 volatile sig_atomic_t writeEnd = -1;
 volatile sig_atomic_t pending = 0;
+ExitSignals* instance = nullptr;
 
 void OnSignal(int signal)
 {
@@ -22,7 +23,7 @@ void OnSignal(int signal)
         sigaction(signal, &fallback, nullptr);
         raise(signal);
     }
-    pending = 1;
+    pending = signal;
     const char byte = char(signal);
     if (writeEnd >= 0)
         send(writeEnd, &byte, 1, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -37,6 +38,7 @@ ExitSignals::ExitSignals(QObject* parent) : QObject(parent)
         return;
     pending = 0;
     writeEnd = sockets_[0];
+    instance = this;
     notifier_ = new QSocketNotifier(sockets_[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &ExitSignals::Drain);
 
@@ -59,9 +61,19 @@ ExitSignals::~ExitSignals()
         if (installed_[i])
             sigaction(Watched[i], &previous_[i], nullptr);
     writeEnd = -1;
+    if (instance == this)
+        instance = nullptr;
     for (int fd : sockets_)
         if (fd >= 0)
             close(fd);
+}
+
+bool ExitSignals::ServePending()
+{
+    if (!pending || !instance)
+        return false;
+    instance->Drain();
+    return true;
 }
 
 void ExitSignals::Drain()
@@ -71,9 +83,12 @@ void ExitSignals::Drain()
     int last = 0;
     while ((n = read(sockets_[1], bytes, sizeof bytes)) > 0)
         last = bytes[n - 1];
+    // The handler notes the signal before it writes the byte, so a signal served between the
+    // two is not lost.
+    const int signal = pending ? int(pending) : last;
     pending = 0;
-    if (last != 0)
-        emit Received(last);
+    if (signal != 0)
+        emit Received(signal);
 }
 
 #include "moc_ExitSignals.cpp"

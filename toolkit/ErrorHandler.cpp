@@ -8,6 +8,7 @@
 namespace {
 
 QPointer<QWidget> boxOwner;
+bool ending = false;
 
 } // namespace
 
@@ -36,10 +37,24 @@ void ShowHandlerError(const std::exception& e)
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {
+    if (ending && event->isInputEvent())
+        return true;
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         ShowHandlerError(e);
         return false;
+    } catch (const HandlerInterrupted&) {
+        return false;
     }
+}
+
+void Application::EndSoon()
+{
+    ending = true;
+}
+
+bool Application::Ending()
+{
+    return ending;
 }

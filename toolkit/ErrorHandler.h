@@ -14,6 +14,10 @@
 void ShowHandlerError(const std::exception& e);
 void SetErrorBoxOwner(QWidget* window);
 
+// Ends a handler early, with no box, because the program is ending (Application::EndSoon):
+// a render thrown out this way is left unfinished and never shown as done.
+struct HandlerInterrupted {};
+
 namespace detail {
 template <class F, class R, class C, class... A>
 auto GuardedCall(F f, R (C::*)(A...) const)
@@ -24,6 +28,7 @@ auto GuardedCall(F f, R (C::*)(A...) const)
             f(args...);
         } catch (const std::exception& e) {
             ShowHandlerError(e);
+        } catch (const HandlerInterrupted&) {
         }
     };
 }
@@ -42,4 +47,10 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv) : QApplication(argc, argv) { LoadQtTranslations(*this); }
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // The program is to end as soon as the handler that runs has returned; whoever calls this has
+    // told the event loop to quit. From then on no render runs to its end, and the user's input,
+    // queued or still to come, is dropped rather than served.
+    static void EndSoon();
+    static bool Ending();
 };

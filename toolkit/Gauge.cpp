@@ -9,7 +9,8 @@ Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
 void Gauge::SetMaxValue(int v)
 {
     max_ = std::max(0, v);
-    SetProgress(progress_);
+    progress_ = std::min(progress_, max_);
+    Present();
 }
 
 void Gauge::SetProgress(int v)
@@ -18,7 +19,19 @@ void Gauge::SetProgress(int v)
     if (held == progress_)
         return;
     progress_ = held;
-    // Renders hold the event loop, so the gauge paints itself at once.
+    Present();
+}
+
+void Gauge::Present()
+{
+    if (PercentDone() == shownPercent_)
+        return;
+    // The latest state reaches the screen in any case, at the latest when the loop runs again.
+    update();
+    if (!isVisible() || !pacer_.Due(FramePacer::Clock::now()) || !FramePacer::DisplayReady(*window()))
+        return;
+    emit FrameDue();
+    // One synchronous paint of everything marked in the window, and one flush of it.
     repaint();
 }
 
@@ -29,6 +42,8 @@ int Gauge::PercentDone() const
 
 void Gauge::paintEvent(QPaintEvent*)
 {
+    shownPercent_ = PercentDone();
+    pacer_.Shown(FramePacer::Clock::now());
     QPainter p(this);
     const QRect inner = rect().adjusted(1, 1, -1, -1);
     p.fillRect(rect(), Qt::black);

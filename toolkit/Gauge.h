@@ -2,8 +2,16 @@
 
 #include <QWidget>
 
+#include "FramePacer.h"
+
 // A horizontal progress gauge: navy bar on white, a border, the percentage done as text.
 // Progress is held between 0 and the maximum; lowering the maximum lowers the progress.
+//
+// Renders hold the event loop, so the gauge shows itself while they run: every change of the
+// progress is kept, and a change of the percentage shown goes to the screen at once when the
+// pacer allows a frame (see FramePacer); otherwise it waits for the next frame, or for the
+// event loop once the render has ended. Just before such a frame the gauge announces it
+// (FrameDue), so that what the render drew elsewhere in the window joins the same frame.
 class Gauge : public QWidget {
     Q_OBJECT
 
@@ -17,10 +25,19 @@ public:
     void AddProgress(int v) { SetProgress(progress_ + v); }
     int PercentDone() const;
 
+signals:
+    // A frame is about to go out while the event loop is held; mark what else should be in it.
+    void FrameDue();
+
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    // Sends the percentage to the screen when it changed and a frame may go out.
+    void Present();
+
     int max_ = 100;
     int progress_ = 0;
+    int shownPercent_ = -1;  // the percentage on the screen, -1 before the first paint
+    FramePacer pacer_;
 };

@@ -143,6 +143,12 @@ void XorgServer::KillClient(unsigned long window) const
 }
 
 Probe::Probe(const std::string& program, const std::vector<std::string>& arguments, const std::string& displayName)
+    : Probe(program, arguments, std::vector<std::string>{"DISPLAY=" + displayName, "QT_QPA_PLATFORM=xcb"})
+{
+}
+
+Probe::Probe(const std::string& program, const std::vector<std::string>& arguments,
+             const std::vector<std::string>& environment)
 {
     int toProbe[2];
     int fromProbe[2];
@@ -158,14 +164,17 @@ Probe::Probe(const std::string& program, const std::vector<std::string>& argumen
     posix_spawn_file_actions_adddup2(&actions, toProbe[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, fromProbe[1], STDOUT_FILENO);
 
+    const auto replaced = [&environment](const std::string& entry) {
+        for (const std::string& own : environment)
+            if (entry.compare(0, own.find('=') + 1, own, 0, own.find('=') + 1) == 0)
+                return true;
+        return false;
+    };
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("DISPLAY=" + displayName);
-    env.push_back("QT_QPA_PLATFORM=xcb");
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e))
+            env.push_back(*e);
+    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& entry : env)
         envp.push_back(entry.data());
@@ -222,6 +231,20 @@ int Probe::Wait()
     if (waitpid(pid_, &status, 0) == pid_)
         pid_ = 0;
     return status;
+}
+
+bool Probe::WaitWithin(int milliseconds, int& status)
+{
+    for (int waited = 0; waited <= milliseconds; waited += 10) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = 0;
+            return true;
+        }
+        usleep(10000);
+    }
+    kill(pid_, SIGKILL);
+    Wait();
+    return false;
 }
 
 ProcessEnd::ProcessEnd(pid_t pid) : fd_(pid > 0 ? int(syscall(SYS_pidfd_open, pid, 0)) : -1) {}

@@ -60,6 +60,10 @@ private:
 class Probe {
 public:
     Probe(const std::string& program, const std::vector<std::string>& arguments, const std::string& displayName);
+    // On any display: `environment` ("NAME=value") replaces what the test's own environment
+    // says of those names.
+    Probe(const std::string& program, const std::vector<std::string>& arguments,
+          const std::vector<std::string>& environment);
     ~Probe();
 
     Probe(const Probe&) = delete;
@@ -72,6 +76,9 @@ public:
     void Signal(int signal);
     // Waits for the program to end and returns its wait status.
     int Wait();
+    // Waits at most `milliseconds` for the program to end; false, and the program killed, when
+    // it did not. Only a bound on a broken program, never a measure of speed.
+    bool WaitWithin(int milliseconds, int& status);
 
 private:
     pid_t pid_ = 0;

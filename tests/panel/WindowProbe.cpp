@@ -2,7 +2,11 @@
 // (display service, window, exit restore), opens the resolution panel, chooses the size given
 // as argument and applies it with real clicks. Then it tells the test
 // "switched <guard pid> <window id> <picture side before> <picture side after> <grid columns>"
-// and waits to be ended; the line "close" on its standard input closes the window.
+// and waits to be ended; the line "close" on its standard input closes the window. The line
+// "render" starts a render far longer than any test waits: the Mandelbrot picture inside the
+// set, where every pixel takes the whole iteration limit, at a limit far above the largest
+// the user can choose. The probe says "rendering" first, then "interrupted" when the program
+// is ending and the render was cut short, or "rendered" when it ran to its end.
 #include <cstdio>
 #include <iostream>
 
@@ -75,8 +79,19 @@ int main(int argc, char** argv)
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         char buffer[64];
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n > 0 && std::string(buffer, size_t(n)).rfind("close", 0) == 0)
+        const std::string command = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+        if (command.rfind("close", 0) == 0)
             Form1->close();
+        if (command.rfind("render", 0) == 0) {
+            kestrane::ExplorerState& state = Form1->State();
+            state.SetManWindow({-0.3, -0.1, -0.1, 0.1});
+            state.ColorCount = 1 << 16;
+            std::cout << "rendering" << std::endl;
+            // A change of the colour order renders both pictures again with this state.
+            RadioGroup* order = Form1->RadioGroup2;
+            QTest::mouseClick(order->Button((order->ItemIndex() + 1) % 4), Qt::LeftButton);
+            std::cout << (Application::Ending() ? "interrupted" : "rendered") << std::endl;
+        }
         if (n <= 0)
             input.setEnabled(false);
     });

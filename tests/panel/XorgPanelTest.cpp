@@ -22,6 +22,7 @@ struct Ending {
     int signal;  // 0: the line "close"
     bool bySignal;
     int code;
+    bool duringRender = false;  // the signal comes while a long render holds the window
 };
 
 void PrintTo(const Ending& ending, std::ostream* out)
@@ -61,7 +62,18 @@ TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
     EXPECT_LT(sideAfter, sideBefore);
     EXPECT_EQ(gridColumns, sideAfter + 1);
 
-    if (ending.signal != 0) {
+    if (ending.duringRender) {
+        ASSERT_TRUE(probe.Send("render"));
+        ASSERT_EQ(probe.ReadLine(), "rendering\n");
+        // The render would take minutes: the program ends between two of its columns, long
+        // before the bound, with the display put back.
+        probe.Signal(ending.signal);
+        int status = 0;
+        ASSERT_TRUE(probe.WaitWithin(5000, status)) << "the program was still rendering 5 s after SIGTERM";
+        EXPECT_EQ(probe.ReadLine(), "interrupted\n");
+        ExpectEndedAndRestored(status, ending.bySignal, ending.code, guardPid, guardEnd);
+        return;
+    } else if (ending.signal != 0) {
         probe.Signal(ending.signal);
     } else {
         ASSERT_TRUE(probe.Send("close"));
@@ -72,7 +84,8 @@ TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
 INSTANTIATE_TEST_SUITE_P(Endings, XorgPanel,
                          testing::Values(Ending{"window_closed", 0, false, 0},
                                          Ending{"sigterm", SIGTERM, false, 128 + SIGTERM},
-                                         Ending{"sigkill", SIGKILL, true, SIGKILL}),
+                                         Ending{"sigkill", SIGKILL, true, SIGKILL},
+                                         Ending{"sigterm_during_render", SIGTERM, false, 128 + SIGTERM, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,132 @@
+// The program's window on whatever display Qt is given (an X server or a Wayland compositor
+// that the test or the benchmark started), counting what reaches the screen while it renders.
+// It says "ready <Mandelbrot side> <Julia side>" (device pixels) once shown, then answers
+// lines on its standard input:
+//   colours <item>  -> chooses that item of the colour count, as a click does
+//   julia           -> clicks the Mandelbrot picture near its left edge: a Julia set whose
+//                      orbits all escape within a few steps
+//   Each answers "done <ms> <gauge paints> <window syncs> <columns> <stalls>": the wall time
+//   from the click until both pictures are on the screen, the gauge's paints and the
+//   window's synchronous paint-and-flush passes while the handler ran, the columns it
+//   rendered, and how often Qt's Wayland backing store waited for a buffer.
+//   quit            -> closes the window
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <functional>
+#include <string>
+
+#include <QLoggingCategory>
+#include <QRadioButton>
+#include <QSocketNotifier>
+#include <QTest>
+
+#include <unistd.h>
+
+#include "DisplayFactory.h"
+#include "ErrorHandler.h"
+#include "Gauge.h"
+#include "PictureSurface.h"
+#include "RadioGroup.h"
+#include "Unit1.h"
+
+// Last: Xlib's macros clash with Qt's headers.
+#include <X11/Xlib.h>
+
+namespace {
+
+// What reaches the screen, counted from the program's side.
+struct Counts : QObject {
+    int gaugePaints = 0;
+    int syncs = 0;
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && receiver == Form1->Gauge1)
+            ++gaugePaints;
+        // Each of these to the window paints what is marked and flushes it to the display.
+        if (event->type() == QEvent::UpdateRequest && receiver == Form1)
+            ++syncs;
+        return false;
+    }
+};
+
+int stalls = 0;
+QtMessageHandler qtHandler = nullptr;
+
+void CountStalls(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    // The category is on for this count only; its other messages are left out.
+    if (qstrcmp(context.category, "qt.qpa.wayland.backingstore") == 0) {
+        if (message.contains(QLatin1String("stalling waiting for a buffer")))
+            ++stalls;
+        return;
+    }
+    qtHandler(type, context, message);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    qtHandler = qInstallMessageHandler(CountStalls);
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.backingstore.debug=true"));
+    Application app(argc, argv);
+    std::unique_ptr<DisplayService> display = MakeDisplayService();
+    TForm1::Create(*display);
+    Form1->show();
+    if (!QTest::qWaitForWindowExposed(Form1, 20000)) {
+        std::cerr << "frames_probe: the window was not shown\n";
+        return 1;
+    }
+    // Whatever the compositor's first sizes brought is rendered and shown before counting.
+    QTest::qWait(300);
+    Counts counts;
+    app.installEventFilter(&counts);
+    std::cout << "ready " << Form1->Image1->DeviceSize().width() << " " << Form1->Image2->DeviceSize().height()
+              << std::endl;
+
+    const auto measure = [&](const std::function<void()>& click) {
+        counts.gaugePaints = 0;
+        counts.syncs = 0;
+        stalls = 0;
+        const auto start = std::chrono::steady_clock::now();
+        click();
+        const int gaugePaints = counts.gaugePaints;
+        const int syncs = counts.syncs;
+        // Both pictures are on the screen once the window has painted and flushed after the
+        // handler, and the display has had the flush.
+        while (counts.syncs == syncs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // On X a round trip: the server has done the flush. A Wayland commit is only sent.
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (Display* qtDisplay = x11->display())
+                XSync(qtDisplay, False);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const int columns = Form1->Image1->DeviceSize().width() + 1 + Form1->Image2->DeviceSize().height() + 1;
+        std::cout << "done " << ms << " " << gaugePaints << " " << syncs << " " << columns << " " << stalls
+                  << std::endl;
+    };
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        std::string line;
+        char c = 0;
+        while (read(STDIN_FILENO, &c, 1) == 1 && c != '\n')
+            line += c;
+        if (line.rfind("colours ", 0) == 0) {
+            const int index = int(Form1->RadioGroup1->Items().indexOf(QString::fromStdString(line.substr(8))));
+            measure([&] { QTest::mouseClick(Form1->RadioGroup1->Button(index), Qt::LeftButton); });
+        } else if (line == "julia") {
+            const QPoint nearLeft(2, Form1->Image1->height() / 2);
+            measure([&] { QTest::mouseClick(Form1->Image1, Qt::LeftButton, Qt::NoModifier, nearLeft); });
+        } else {
+            Form1->close();
+            input.setEnabled(false);
+        }
+    });
+    const int rc = app.exec();
+    delete Form1;
+    Form1 = nullptr;
+    return rc;
+}
