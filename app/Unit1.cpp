@@ -433,14 +433,22 @@ void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* 
         // Row `height` lies one pixel below the surface and draws nothing.
         const int rows = std::min(height, img.height());
         for (int y = 0; y < rows; ++y) {
-            const int n = counts[y];
-            reinterpret_cast<QRgb*>(img.scanLine(y))[x] = PictureSurface::ToRgb(n == 0 ? kBlack : SetColor(n));
+            reinterpret_cast<QRgb*>(img.scanLine(y))[x] = colours_[static_cast<std::size_t>(counts[y])];
         }
         unshown_.picture = picture;
         unshown_.first = std::min(unshown_.first, x);
         unshown_.last = std::max(unshown_.last, x);
     }
     Gauge1->AddProgress(1);
+}
+
+void TForm1::PrepareColours()
+{
+    // Black for the points that never escape; SetColor for every count an escaped point can
+    // have. The colour of a count depends on nothing else during a render.
+    colours_.assign(static_cast<std::size_t>(std::max(1, state_.ColorCount)), PictureSurface::ToRgb(kBlack));
+    for (int n = 1; n < state_.ColorCount; ++n)
+        colours_[static_cast<std::size_t>(n)] = PictureSurface::ToRgb(SetColor(n));
 }
 
 void TForm1::MarkUnshownColumns()
@@ -476,6 +484,8 @@ void TForm1::ManFill()
     const int limit = state_.ColorCount;
     std::vector<int> counts(static_cast<std::size_t>(W + 1) * (H + 1));
     Image1->Surface().bits();  // sized and detached before the columns are shared
+    PrepareColours();
+    unshown_ = {};
     pool_.Run(
         W + 1,
         [&](int x) {
@@ -502,6 +512,8 @@ void TForm1::JullFill()
     const double cre = state_.CRe, cim = state_.CIm;
     std::vector<int> counts(static_cast<std::size_t>(H + 1) * (H + 1));
     Image2->Surface().bits();
+    PrepareColours();
+    unshown_ = {};
     pool_.Run(
         H + 1,
         [&](int x) { JuliaColumn(view, H, x, cre, cim, limit, &counts[static_cast<std::size_t>(x) * (H + 1)]); },

@@ -3,7 +3,9 @@
 #include <climits>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include <QRgb>
 #include <QWidget>
 
 #include "ColumnPool.h"
@@ -140,6 +142,8 @@ private:
     // Colours one finished column of a picture and advances the gauge. Between two columns the
     // render ends early, by HandlerInterrupted, when the program is to end.
     void PaintColumn(PictureSurface* picture, int x, int height, const int* counts);
+    // The colour of every count the render can give, from SetColor, in the surface's format.
+    void PrepareColours();
     // The columns drawn since the screen last showed them join the gauge's next frame.
     void MarkUnshownColumns();
     // Both pictures again at a new size, each in its own view window and with the same C:
@@ -161,6 +165,7 @@ private:
         int last = -1;
     };
     UnshownColumns unshown_;
+    std::vector<QRgb> colours_;
     bool closed_ = false;
 };
 

@@ -1,14 +1,18 @@
 // The program's window on whatever display Qt is given (an X server or a Wayland compositor
 // that the test or the benchmark started), counting what reaches the screen while it renders.
-// It says "ready <Mandelbrot side> <Julia side>" (device pixels) once shown, then answers
-// lines on its standard input:
+// It says "ready <Mandelbrot side> <Julia side> <start-up ms> <start-up stalls>" once shown
+// and settled: the pictures' sides in device pixels, the time from the start of the program
+// to the last flush of the window before it stayed quiet for a second (the compositor's first
+// sizes may bring renders of their own), and how often Qt's Wayland backing store waited for
+// a buffer until then. Then it answers lines on its standard input:
 //   colours <item>  -> chooses that item of the colour count, as a click does
 //   julia           -> clicks the Mandelbrot picture near its left edge: a Julia set whose
 //                      orbits all escape within a few steps
-//   Each answers "done <ms> <gauge paints> <window syncs> <columns> <stalls>": the wall time
-//   from the click until both pictures are on the screen, the gauge's paints and the
-//   window's synchronous paint-and-flush passes while the handler ran, the columns it
-//   rendered, and how often Qt's Wayland backing store waited for a buffer.
+//   Each answers "done <ms> <gauge paints> <window syncs> <columns> <stalls> <C re> <C im>
+//   <colours>": the wall time from the click until both pictures are on the screen, the
+//   gauge's paints and the window's synchronous paint-and-flush passes while the handler
+//   ran, the columns of both pictures, how often Qt's Wayland backing store waited for a
+//   buffer, and then C (stored imaginary part) and the colour count.
 //   quit            -> closes the window
 #include <chrono>
 #include <cstdio>
@@ -35,17 +39,25 @@
 
 namespace {
 
+const auto traceStart = std::chrono::steady_clock::now();
+
 // What reaches the screen, counted from the program's side.
 struct Counts : QObject {
     int gaugePaints = 0;
     int syncs = 0;
+    std::chrono::steady_clock::time_point lastSync = std::chrono::steady_clock::now();
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
         if (event->type() == QEvent::Paint && receiver == Form1->Gauge1)
             ++gaugePaints;
         // Each of these to the window paints what is marked and flushes it to the display.
-        if (event->type() == QEvent::UpdateRequest && receiver == Form1)
+        if (event->type() == QEvent::UpdateRequest && receiver == Form1) {
             ++syncs;
+            lastSync = std::chrono::steady_clock::now();
+            if (qEnvironmentVariableIsSet("FRAMES_TRACE"))
+                std::cerr << "sync " << Form1->width() << "x" << Form1->height() << " at "
+                          << std::chrono::duration<double, std::milli>(lastSync - traceStart).count() << " ms\n";
+        }
         return false;
     }
 };
@@ -68,9 +80,12 @@ void CountStalls(QtMsgType type, const QMessageLogContext& context, const QStrin
 
 int main(int argc, char** argv)
 {
+    const auto programStart = std::chrono::steady_clock::now();
     qtHandler = qInstallMessageHandler(CountStalls);
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.wayland.backingstore.debug=true"));
     Application app(argc, argv);
+    Counts counts;
+    app.installEventFilter(&counts);
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);
     Form1->show();
@@ -79,11 +94,12 @@ int main(int argc, char** argv)
         return 1;
     }
     // Whatever the compositor's first sizes brought is rendered and shown before counting.
-    QTest::qWait(300);
-    Counts counts;
-    app.installEventFilter(&counts);
+    const auto quiet = [&] { return std::chrono::steady_clock::now() - counts.lastSync > std::chrono::seconds(1); };
+    for (int i = 0; i < 600 && !quiet(); ++i)
+        QTest::qWait(50);
+    const double startup = std::chrono::duration<double, std::milli>(counts.lastSync - programStart).count();
     std::cout << "ready " << Form1->Image1->DeviceSize().width() << " " << Form1->Image2->DeviceSize().height()
-              << std::endl;
+              << " " << startup << " " << stalls << std::endl;
 
     const auto measure = [&](const std::function<void()>& click) {
         counts.gaugePaints = 0;
@@ -104,8 +120,10 @@ int main(int argc, char** argv)
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const int columns = Form1->Image1->DeviceSize().width() + 1 + Form1->Image2->DeviceSize().height() + 1;
-        std::cout << "done " << ms << " " << gaugePaints << " " << syncs << " " << columns << " " << stalls
-                  << std::endl;
+        const kestrane::ExplorerState& state = Form1->State();
+        std::cout.precision(17);
+        std::cout << "done " << ms << " " << gaugePaints << " " << syncs << " " << columns << " " << stalls << " "
+                  << state.CRe << " " << state.CIm << " " << state.ColorCount << std::endl;
     };
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);

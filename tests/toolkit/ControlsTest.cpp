@@ -85,6 +85,47 @@ TEST(Gauge, PaintsNavyOnWhite)
     EXPECT_EQ(img.pixelColor(94, 2), QColor(Qt::white));
 }
 
+// A render advances the gauge once per column while it holds the event loop. Each column need
+// not reach the screen: at most one paint for each percent, and when frames were skipped the
+// last state still shows once the loop runs. The display's word can hold frames back.
+TEST(Gauge, ShowsAtMostOneFrameForEachPercentAndTheLastStateAtTheEnd)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    };
+    for (const bool displayReady : {true, false}) {
+        SCOPED_TRACE(displayReady ? "display ready" : "display holding the last frame");
+        FramePacer::SetDisplayReady([displayReady](QWidget&) { return displayReady; });
+        QWidget window;
+        auto* g = new Gauge(&window);
+        g->resize(300, 19);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        PaintCounter counter;
+        g->installEventFilter(&counter);
+        QSignalSpy frames(g, &Gauge::FrameDue);
+
+        g->SetMaxValue(5000);
+        for (int column = 0; column < 5000; ++column)
+            g->AddProgress(1);
+        EXPECT_LE(counter.paints, 101);
+        EXPECT_EQ(frames.count(), counter.paints);
+        if (!displayReady) {
+            // Every frame was skipped; the full bar goes out with the next pass of the loop.
+            EXPECT_EQ(counter.paints, 0);
+            QApplication::processEvents();
+            EXPECT_EQ(counter.paints, 1);
+        }
+    }
+    FramePacer::SetDisplayReady(nullptr);
+}
+
 TEST(RadioGroup, ClickFiresOnlyWhenTheSelectionChanges)
 {
     RadioGroup g;

@@ -1,0 +1,233 @@
+// How long a user waits in the window, against the renderers alone on the same pictures.
+//
+// Each room is a display of its own, started here: Xvfb at 1366 x 768, at 2732 x 1536 with
+// QT_SCALE_FACTOR=2 and at 3840 x 2160 with Xft.dpi 192, and headless weston (Wayland, Qt's
+// wayland platform) at 1366 x 768 and at 2732 x 1536 with scale 2. The program's window runs
+// there (tests/frames/FramesProbe.cpp) and is driven as a user drives it:
+//   - a change of the colour count, 32 <-> 64 (both pictures are rendered again);
+//   - a click near the left edge of the Mandelbrot picture (a cheap Julia set).
+// The window's time runs from the click until both pictures are on the screen (on X a round
+// trip after the last flush; on Wayland the commit is sent). Between two clicks the same
+// pictures are computed here without a window, by the renderers as the window runs them (fast
+// loop, all threads) and by the plain one-thread loop. The three take turns, round after
+// round, so load from elsewhere falls on all of them alike; each keeps its minimum and median.
+//
+//   kestrane_window_bench [--rounds N] [--filter TEXT]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ColumnPool.h"
+#include "Render.h"
+#include "ViewWindow.h"
+#include "WaylandSession.h"
+#include "XorgHarness.h"
+#include "XvfbSession.h"
+
+using namespace kestrane;
+
+namespace {
+
+struct Room {
+    std::string name;
+    bool wayland;
+    int width;
+    int height;
+    int scale;
+    bool xftDpi;  // the scale comes from Xft.dpi rather than QT_SCALE_FACTOR
+};
+
+struct Times {
+    std::vector<double> ms;
+    double Min() const { return *std::min_element(ms.begin(), ms.end()); }
+    double Median() const
+    {
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        return s[s.size() / 2];
+    }
+};
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both pictures of one state computed without a window; `plain` on one thread, else as the
+// window computes them.
+double Compute(int mandel, int julia, int limit, double cre, double cim, bool plain, ColumnPool& pool, bool both)
+{
+    std::vector<int> counts(static_cast<std::size_t>(std::max(mandel, julia) + 1) * (std::max(mandel, julia) + 1));
+    std::vector<ComplexPoint> points(static_cast<std::size_t>(mandel + 1) * (mandel + 1));
+    const auto start = std::chrono::steady_clock::now();
+    if (both) {
+        const auto column = [&](int x) {
+            int* c = &counts[static_cast<std::size_t>(x) * (mandel + 1)];
+            ComplexPoint* p = &points[static_cast<std::size_t>(x) * (mandel + 1)];
+            if (plain)
+                MandelColumnReference(kMandelDefaultWindow, mandel, mandel, x, limit, c, p);
+            else
+                MandelColumn(kMandelDefaultWindow, mandel, mandel, x, limit, c, p);
+        };
+        if (plain)
+            for (int x = 0; x <= mandel; ++x)
+                column(x);
+        else
+            pool.Run(mandel + 1, column, [](int) {});
+    }
+    const auto column = [&](int x) {
+        int* c = &counts[static_cast<std::size_t>(x) * (julia + 1)];
+        if (plain)
+            JuliaColumnReference(kJuliaDefaultWindow, julia, x, cre, cim, limit, c);
+        else
+            JuliaColumn(kJuliaDefaultWindow, julia, x, cre, cim, limit, c);
+    };
+    if (plain)
+        for (int x = 0; x <= julia; ++x)
+            column(x);
+    else
+        pool.Run(julia + 1, column, [](int) {});
+    return Since(start);
+}
+
+std::string Processor()
+{
+    std::ifstream in("/proc/cpuinfo");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("model name", 0) == 0)
+            return line.substr(line.find(':') + 2);
+    return "unknown processor";
+}
+
+std::string Load()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one;
+    in >> one;
+    return one;
+}
+
+void Report(const char* what, const Times& window, const Times& fast, const Times& plain)
+{
+    std::printf("  %-22s window %8.1f ms (median %8.1f) | renderers %8.1f ms (%8.1f) | plain loop, one thread "
+                "%8.1f ms (%8.1f) | window / renderers %5.2f | window / plain loop %5.2f\n",
+                what, window.Min(), window.Median(), fast.Min(), fast.Median(), plain.Min(), plain.Median(),
+                window.Min() / fast.Min(), window.Min() / plain.Min());
+}
+
+bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
+{
+    std::unique_ptr<XvfbSession> x;
+    std::unique_ptr<WaylandSession> wayland;
+    std::vector<std::string> environment;
+    if (room.wayland) {
+        wayland = std::make_unique<WaylandSession>(WaylandSession::Compositor::Weston, room.width, room.height,
+                                                   room.scale);
+        if (!wayland->Ok()) {
+            std::printf("%s: skipped, %s\n", room.name.c_str(), wayland->Failure().c_str());
+            return false;
+        }
+        environment = wayland->Environment();
+    } else {
+        x = std::make_unique<XvfbSession>(room.width, room.height);
+        if (!x->Ok()) {
+            std::printf("%s: skipped, Xvfb did not start\n", room.name.c_str());
+            return false;
+        }
+        environment = {"DISPLAY=" + x->Name(), "QT_QPA_PLATFORM=xcb"};
+        if (room.xftDpi) {
+            const std::string merge = "echo 'Xft.dpi: " + std::to_string(96 * room.scale) + "' | DISPLAY=" +
+                                      x->Name() + " xrdb -merge";
+            if (std::system(merge.c_str()) != 0)
+                std::printf("%s: xrdb failed\n", room.name.c_str());
+        } else {
+            environment.push_back("QT_SCALE_FACTOR=" + std::to_string(room.scale));
+        }
+    }
+    xorgtest::Probe probe(FRAMES_PROBE, {}, environment);
+    int mandel = 0;
+    int julia = 0;
+    if (!probe.Started() || std::sscanf(probe.ReadLine().c_str(), "ready %d %d", &mandel, &julia) != 2) {
+        std::printf("%s: the window did not come up\n", room.name.c_str());
+        return false;
+    }
+    struct Done {
+        double ms = 0;
+        double cre = 0, cim = 0;
+        int colours = 0;
+    };
+    const auto click = [&probe](const std::string& command) {
+        probe.Send(command);
+        Done d;
+        int ignored = 0;
+        std::sscanf(probe.ReadLine().c_str(), "done %lf %d %d %d %d %lf %lf %d", &d.ms, &ignored, &ignored, &ignored,
+                    &ignored, &d.cre, &d.cim, &d.colours);
+        return d;
+    };
+
+    // A first click sets C, which the colour changes then render the Julia set for.
+    const Done first = click("julia");
+    const double cre = first.cre, cim = first.cim;
+    Times colourWindow, colourFast, colourPlain, juliaWindow, juliaFast, juliaPlain;
+    for (int round = 0; round < rounds; ++round) {
+        // Each round changes the colour count, 32 and 64 in turn; the order within a round rotates.
+        const int colours = round % 2 == 0 ? 64 : 32;
+        for (int turn = 0; turn < 3; ++turn)
+            switch ((round + turn) % 3) {
+            case 0:
+                colourWindow.ms.push_back(click("colours " + std::to_string(colours)).ms);
+                juliaWindow.ms.push_back(click("julia").ms);
+                break;
+            case 1:
+                colourFast.ms.push_back(Compute(mandel, julia, colours, cre, cim, false, pool, true));
+                juliaFast.ms.push_back(Compute(mandel, julia, colours, cre, cim, false, pool, false));
+                break;
+            default:
+                colourPlain.ms.push_back(Compute(mandel, julia, colours, cre, cim, true, pool, true));
+                juliaPlain.ms.push_back(Compute(mandel, julia, colours, cre, cim, true, pool, false));
+                break;
+            }
+    }
+    probe.Send("quit");
+    int status = 0;
+    probe.WaitWithin(20000, status);
+    std::printf("%s: pictures %d and %d device pixels\n", room.name.c_str(), mandel, julia);
+    Report("colour count 32 <-> 64", colourWindow, colourFast, colourPlain);
+    Report("Julia click, left edge", juliaWindow, juliaFast, juliaPlain);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int rounds = 7;
+    std::string filter;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
+            filter = argv[++i];
+    }
+    const std::vector<Room> rooms = {
+        {"Xvfb 1366x768", false, 1366, 768, 1, false},
+        {"Xvfb 2732x1536, QT_SCALE_FACTOR=2", false, 2732, 1536, 2, false},
+        {"Xvfb 3840x2160, Xft.dpi 192", false, 3840, 2160, 2, true},
+        {"weston (Wayland) 1366x768", true, 1366, 768, 1, false},
+        {"weston (Wayland) 2732x1536, scale 2", true, 2732, 1536, 2, false},
+    };
+    std::printf("%s, load %s at the start\n", Processor().c_str(), Load().c_str());
+    ColumnPool pool;
+    for (const Room& room : rooms)
+        if (filter.empty() || room.name.find(filter) != std::string::npos)
+            RunRoom(room, rounds, pool);
+    std::printf("load %s at the end\n", Load().c_str());
+    return 0;
+}
