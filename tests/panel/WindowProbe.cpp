@@ -3,9 +3,10 @@
 // as argument and applies it with real clicks. Then it tells the test
 // "switched <guard pid> <window id> <picture side before> <picture side after> <grid columns>"
 // and waits to be ended; the line "close" on its standard input closes the window. The line
-// "render" starts a render far longer than any test waits: the Mandelbrot picture inside the
-// set, where every pixel takes the whole iteration limit, at a limit far above the largest
-// the user can choose. The probe says "rendering" first, then "interrupted" when the program
+// "render" starts a render far longer than any test waits: the Julia set of a C on the main
+// cardioid's edge at the golden-mean angle, whose inside turns round a Siegel disc forever,
+// never escaping and never repeating a state, so that each of its pixels takes the whole
+// iteration limit, set far above the largest the user can choose. The probe says "rendering" first, then "interrupted" when the program
 // is ending and the render was cut short, or "rendered" when it ran to its end.
 #include <cstdio>
 #include <iostream>
@@ -84,7 +85,8 @@ int main(int argc, char** argv)
             Form1->close();
         if (command.rfind("render", 0) == 0) {
             kestrane::ExplorerState& state = Form1->State();
-            state.SetManWindow({-0.3, -0.1, -0.1, 0.1});
+            state.CRe = -0.390540870218399;
+            state.CIm = -0.586787907346969;
             state.ColorCount = 1 << 16;
             std::cout << "rendering" << std::endl;
             // A change of the colour order renders both pictures again with this state.
