@@ -20,16 +20,14 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "ColumnPool.h"
 #include "Render.h"
 #include "ViewWindow.h"
-#include "WaylandSession.h"
+#include "TestDisplay.h"
 #include "XorgHarness.h"
-#include "XvfbSession.h"
 
 using namespace kestrane;
 
@@ -37,11 +35,7 @@ namespace {
 
 struct Room {
     std::string name;
-    bool wayland;
-    int width;
-    int height;
-    int scale;
-    bool xftDpi;  // the scale comes from Xft.dpi rather than QT_SCALE_FACTOR
+    TestDisplay::Room display;
 };
 
 struct Times {
@@ -124,34 +118,12 @@ void Report(const char* what, const Times& window, const Times& fast, const Time
 
 bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
 {
-    std::unique_ptr<XvfbSession> x;
-    std::unique_ptr<WaylandSession> wayland;
-    std::vector<std::string> environment;
-    if (room.wayland) {
-        wayland = std::make_unique<WaylandSession>(WaylandSession::Compositor::Weston, room.width, room.height,
-                                                   room.scale);
-        if (!wayland->Ok()) {
-            std::printf("%s: skipped, %s\n", room.name.c_str(), wayland->Failure().c_str());
-            return false;
-        }
-        environment = wayland->Environment();
-    } else {
-        x = std::make_unique<XvfbSession>(room.width, room.height);
-        if (!x->Ok()) {
-            std::printf("%s: skipped, Xvfb did not start\n", room.name.c_str());
-            return false;
-        }
-        environment = {"DISPLAY=" + x->Name(), "QT_QPA_PLATFORM=xcb"};
-        if (room.xftDpi) {
-            const std::string merge = "echo 'Xft.dpi: " + std::to_string(96 * room.scale) + "' | DISPLAY=" +
-                                      x->Name() + " xrdb -merge";
-            if (std::system(merge.c_str()) != 0)
-                std::printf("%s: xrdb failed\n", room.name.c_str());
-        } else {
-            environment.push_back("QT_SCALE_FACTOR=" + std::to_string(room.scale));
-        }
+    const TestDisplay display(room.display);
+    if (!display.Ok()) {
+        std::printf("%s: skipped, %s\n", room.name.c_str(), display.Failure().c_str());
+        return false;
     }
-    xorgtest::Probe probe(FRAMES_PROBE, {}, environment);
+    xorgtest::Probe probe(FRAMES_PROBE, {}, display.Environment());
     int mandel = 0;
     int julia = 0;
     if (!probe.Started() || std::sscanf(probe.ReadLine().c_str(), "ready %d %d", &mandel, &julia) != 2) {
@@ -217,11 +189,11 @@ int main(int argc, char** argv)
             filter = argv[++i];
     }
     const std::vector<Room> rooms = {
-        {"Xvfb 1366x768", false, 1366, 768, 1, false},
-        {"Xvfb 2732x1536, QT_SCALE_FACTOR=2", false, 2732, 1536, 2, false},
-        {"Xvfb 3840x2160, Xft.dpi 192", false, 3840, 2160, 2, true},
-        {"weston (Wayland) 1366x768", true, 1366, 768, 1, false},
-        {"weston (Wayland) 2732x1536, scale 2", true, 2732, 1536, 2, false},
+        {"Xvfb 1366x768", {false, 1366, 768, 1, false}},
+        {"Xvfb 2732x1536, QT_SCALE_FACTOR=2", {false, 2732, 1536, 2, false}},
+        {"Xvfb 3840x2160, Xft.dpi 192", {false, 3840, 2160, 2, true}},
+        {"weston (Wayland) 1366x768", {true, 1366, 768, 1, false}},
+        {"weston (Wayland) 2732x1536, scale 2", {true, 2732, 1536, 2, false}},
     };
     std::printf("%s, load %s at the start\n", Processor().c_str(), Load().c_str());
     ColumnPool pool;

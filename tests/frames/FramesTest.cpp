@@ -6,21 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 
-#include "WaylandSession.h"
+#include "TestDisplay.h"
 #include "XorgHarness.h"
-#include "XvfbSession.h"
 
 namespace {
 
 struct Room {
     const char* name;
-    bool wayland;
-    int width;
-    int height;
-    int scale;
+    TestDisplay::Room display;
 };
 
 void PrintTo(const Room& room, std::ostream* out)
@@ -41,31 +36,18 @@ class Frames : public testing::TestWithParam<Room> {};
 TEST_P(Frames, RendersShowTheirProgressWithoutWaitingOnEachColumn)
 {
     const Room& room = GetParam();
-    std::unique_ptr<XvfbSession> x;
-    std::unique_ptr<WaylandSession> wayland;
-    std::vector<std::string> environment;
-    if (room.wayland) {
-        wayland = std::make_unique<WaylandSession>(WaylandSession::Compositor::Weston, room.width, room.height,
-                                                   room.scale);
-        if (!wayland->Ok())
-            GTEST_SKIP() << wayland->Failure();
-        environment = wayland->Environment();
-    } else {
-        x = std::make_unique<XvfbSession>(room.width, room.height);
-        if (!x->Ok())
-            GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
-        environment = {"DISPLAY=" + x->Name(), "QT_QPA_PLATFORM=xcb",
-                       "QT_SCALE_FACTOR=" + std::to_string(room.scale)};
-    }
+    const TestDisplay display(room.display);
+    if (!display.Ok())
+        GTEST_SKIP() << display.Failure();
 
-    xorgtest::Probe probe(FRAMES_PROBE, {}, environment);
+    xorgtest::Probe probe(FRAMES_PROBE, {}, display.Environment());
     ASSERT_TRUE(probe.Started());
     int mandel = 0;
     int julia = 0;
     const std::string ready = probe.ReadLine();
     ASSERT_EQ(std::sscanf(ready.c_str(), "ready %d %d", &mandel, &julia), 2) << "the probe said: " << ready;
     // At twice the scale the pictures are computed at the screen's own pixels.
-    EXPECT_GT(mandel, 300 * room.scale);
+    EXPECT_GT(mandel, 300 * room.display.scale);
 
     for (const char* command : {"colours 1024", "colours 32", "julia"}) {
         SCOPED_TRACE(command);
@@ -92,10 +74,10 @@ TEST_P(Frames, RendersShowTheirProgressWithoutWaitingOnEachColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, Frames,
-                         testing::Values(Room{"x11_1366x768", false, 1366, 768, 1},
-                                         Room{"x11_2732x1536_scale2", false, 2732, 1536, 2},
-                                         Room{"wayland_weston_1366x768", true, 1366, 768, 1},
-                                         Room{"wayland_weston_2732x1536_scale2", true, 2732, 1536, 2}),
+                         testing::Values(Room{"x11_1366x768", {false, 1366, 768, 1}},
+                                         Room{"x11_2732x1536_scale2", {false, 2732, 1536, 2}},
+                                         Room{"wayland_weston_1366x768", {true, 1366, 768, 1}},
+                                         Room{"wayland_weston_2732x1536_scale2", {true, 2732, 1536, 2}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

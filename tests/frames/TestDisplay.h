@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class WaylandSession;
+class XvfbSession;
+
+// A display of its own for a test or a benchmark, started here: Xvfb, or headless weston with
+// Qt's Wayland platform; and the environment a Qt client needs to run on it.
+class TestDisplay {
+public:
+    struct Room {
+        bool wayland = false;
+        int width = 0;  // device pixels
+        int height = 0;
+        int scale = 1;
+        bool xftDpi = false;  // on X, the scale comes from Xft.dpi rather than QT_SCALE_FACTOR
+    };
+
+    explicit TestDisplay(const Room& room);
+    ~TestDisplay();
+
+    bool Ok() const { return failure_.empty(); }
+    const std::string& Failure() const { return failure_; }
+    const std::vector<std::string>& Environment() const { return environment_; }
+
+private:
+    std::unique_ptr<XvfbSession> x_;
+    std::unique_ptr<WaylandSession> wayland_;
+    std::vector<std::string> environment_;
+    std::string failure_;
+};
