@@ -71,9 +71,9 @@ private:
     static void Done(void* data, wl_callback* callback, uint32_t)
     {
         auto* gate = static_cast<Gate*>(data);
-        wl_callback_destroy(callback);
         if (gate->pending_ == callback)
             gate->pending_ = nullptr;
+        wl_callback_destroy(callback);
     }
     static constexpr wl_callback_listener kListener = {&Gate::Done};
 

@@ -7,12 +7,12 @@ class QWidget;
 
 // When work that holds the user-interface thread (a render, column after column) may show its
 // progress on the screen. The work reports far more often than anyone can see: a picture has
-// hundreds or thousands of columns. Sending each report to the screen made the program wait
-// for the X server, or on Wayland for the compositor to hand a buffer back, after every
-// column. So a frame goes out only when what it shows has changed, no sooner than kInterval
-// after the one before, and only when the display has taken the one before: a frame the
-// display is not ready for is skipped, never waited for. The decisions take the time as a
-// value and keep no clock of their own.
+// hundreds or thousands of columns. Sending each report to the screen would make the program
+// wait for the X server, or on Wayland for the compositor to hand a buffer back, after every
+// column. So a frame goes out only when what it shows has changed (the caller knows that), no
+// sooner than kInterval after the one before, and only when the display has taken the one
+// before: a frame the display is not ready for is skipped, never waited for. The decisions
+// take the time as a value and keep no clock of their own.
 class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
