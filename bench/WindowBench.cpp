@@ -1,8 +1,9 @@
 // How long a user waits in the window, against the renderers alone on the same pictures.
 //
 // Each room is a display of its own, started here: Xvfb at 1366 x 768, at 2732 x 1536 with
-// QT_SCALE_FACTOR=2 and at 3840 x 2160 with Xft.dpi 192, and headless weston (Wayland, Qt's
-// wayland platform) at 1366 x 768 and at 2732 x 1536 with scale 2. The program's window runs
+// QT_SCALE_FACTOR=2 and at 3840 x 2160 with Xft.dpi 192; headless weston (Wayland, Qt's
+// wayland platform) at 1366 x 768 and at 2732 x 1536 with scale 2, and GNOME's mutter at
+// 1920 x 1080. The program's window runs
 // there (tests/frames/FramesProbe.cpp) and is driven as a user drives it:
 //   - a change of the colour count, 32 <-> 64 (both pictures are rendered again);
 //   - a click near the left edge of the Mandelbrot picture (a cheap Julia set).
@@ -189,11 +190,12 @@ int main(int argc, char** argv)
             filter = argv[++i];
     }
     const std::vector<Room> rooms = {
-        {"Xvfb 1366x768", {false, 1366, 768, 1, false}},
-        {"Xvfb 2732x1536, QT_SCALE_FACTOR=2", {false, 2732, 1536, 2, false}},
-        {"Xvfb 3840x2160, Xft.dpi 192", {false, 3840, 2160, 2, true}},
-        {"weston (Wayland) 1366x768", {true, 1366, 768, 1, false}},
-        {"weston (Wayland) 2732x1536, scale 2", {true, 2732, 1536, 2, false}},
+        {"Xvfb 1366x768", {TestDisplay::Kind::Xvfb, 1366, 768, 1, false}},
+        {"Xvfb 2732x1536, QT_SCALE_FACTOR=2", {TestDisplay::Kind::Xvfb, 2732, 1536, 2, false}},
+        {"Xvfb 3840x2160, Xft.dpi 192", {TestDisplay::Kind::Xvfb, 3840, 2160, 2, true}},
+        {"weston (Wayland) 1366x768", {TestDisplay::Kind::Weston, 1366, 768, 1, false}},
+        {"weston (Wayland) 2732x1536, scale 2", {TestDisplay::Kind::Weston, 2732, 1536, 2, false}},
+        {"mutter (Wayland) 1920x1080", {TestDisplay::Kind::Mutter, 1920, 1080, 1, false}},
     };
     std::printf("%s, load %s at the start\n", Processor().c_str(), Load().c_str());
     ColumnPool pool;

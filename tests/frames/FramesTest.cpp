@@ -1,5 +1,6 @@
-// What a render sends to the screen in a real window: on an X server and on a Wayland
-// compositor that the test starts, at the normal and at twice the scale. The gauge goes to
+// What a render sends to the screen in a real window: on an X server and on Wayland
+// compositors (weston, GNOME's mutter) that the test starts, at the normal and at twice the
+// scale. The gauge goes to
 // the screen at most once for each percent of a handler's renders, and the window paints and
 // flushes no more often than that, however many columns the renders have: no column waits
 // for the display. Counted from the program's side; nothing here is timed.
@@ -74,10 +75,11 @@ TEST_P(Frames, RendersShowTheirProgressWithoutWaitingOnEachColumn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rooms, Frames,
-                         testing::Values(Room{"x11_1366x768", {false, 1366, 768, 1}},
-                                         Room{"x11_2732x1536_scale2", {false, 2732, 1536, 2}},
-                                         Room{"wayland_weston_1366x768", {true, 1366, 768, 1}},
-                                         Room{"wayland_weston_2732x1536_scale2", {true, 2732, 1536, 2}}),
+                         testing::Values(Room{"x11_1366x768", {TestDisplay::Kind::Xvfb, 1366, 768, 1}},
+                                         Room{"x11_2732x1536_scale2", {TestDisplay::Kind::Xvfb, 2732, 1536, 2}},
+                                         Room{"weston_1366x768", {TestDisplay::Kind::Weston, 1366, 768, 1}},
+                                         Room{"weston_2732x1536_scale2", {TestDisplay::Kind::Weston, 2732, 1536, 2}},
+                                         Room{"mutter_1920x1080", {TestDisplay::Kind::Mutter, 1920, 1080, 1}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,9 +7,10 @@
 
 TestDisplay::TestDisplay(const Room& room)
 {
-    if (room.wayland) {
-        wayland_ = std::make_unique<WaylandSession>(WaylandSession::Compositor::Weston, room.width, room.height,
-                                                    room.scale);
+    if (room.kind != Kind::Xvfb) {
+        const auto compositor =
+            room.kind == Kind::Weston ? WaylandSession::Compositor::Weston : WaylandSession::Compositor::Mutter;
+        wayland_ = std::make_unique<WaylandSession>(compositor, room.width, room.height, room.scale);
         failure_ = wayland_->Failure();
         if (Ok())
             environment_ = wayland_->Environment();

@@ -7,12 +7,13 @@
 class WaylandSession;
 class XvfbSession;
 
-// A display of its own for a test or a benchmark, started here: Xvfb, or headless weston with
-// Qt's Wayland platform; and the environment a Qt client needs to run on it.
+// A display of its own for a test or a benchmark, started here: Xvfb, or headless weston or
+// mutter with Qt's Wayland platform; and the environment a Qt client needs to run on it.
 class TestDisplay {
 public:
+    enum class Kind { Xvfb, Weston, Mutter };
     struct Room {
-        bool wayland = false;
+        Kind kind = Kind::Xvfb;
         int width = 0;  // device pixels
         int height = 0;
         int scale = 1;
