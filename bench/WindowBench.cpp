@@ -8,7 +8,8 @@
 //   - a change of the colour count, 32 <-> 64 (both pictures are rendered again);
 //   - a click near the left edge of the Mandelbrot picture (a cheap Julia set).
 // The window's time runs from the click until both pictures are on the screen (on X a round
-// trip after the last flush; on Wayland the commit is sent). Between two clicks the same
+// trip after the last flush; on Wayland the commit is sent). Each room also reports its
+// start-up, from the program's start to its last flush before it stayed still for a second. Between two clicks the same
 // pictures are computed here without a window, by the renderers as the window runs them (fast
 // loop, all threads) and by the plain one-thread loop. The three take turns, round after
 // round, so load from elsewhere falls on all of them alike; each keeps its minimum and median.
@@ -127,7 +128,10 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
     xorgtest::Probe probe(FRAMES_PROBE, {}, display.Environment());
     int mandel = 0;
     int julia = 0;
-    if (!probe.Started() || std::sscanf(probe.ReadLine().c_str(), "ready %d %d", &mandel, &julia) != 2) {
+    double startup = 0;
+    int startupStalls = 0;
+    if (!probe.Started() ||
+        std::sscanf(probe.ReadLine().c_str(), "ready %d %d %lf %d", &mandel, &julia, &startup, &startupStalls) != 4) {
         std::printf("%s: the window did not come up\n", room.name.c_str());
         return false;
     }
@@ -171,7 +175,9 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
     probe.Send("quit");
     int status = 0;
     probe.WaitWithin(20000, status);
-    std::printf("%s: pictures %d and %d device pixels\n", room.name.c_str(), mandel, julia);
+    std::printf("%s: pictures %d and %d device pixels; start-up until the window was still %.0f ms, %d waits "
+                "for a buffer\n",
+                room.name.c_str(), mandel, julia, startup, startupStalls);
     Report("colour count 32 <-> 64", colourWindow, colourFast, colourPlain);
     Report("Julia click, left edge", juliaWindow, juliaFast, juliaPlain);
     return true;
