@@ -18,6 +18,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", problem->c_str());
         return 1;
     }
+    // Docks and task bars match the window to its desktop entry by this name: on Wayland it is
+    // the window's app id (on X they read WM_CLASS, "kestrane", which the entry also names).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrane.Kestrane"));
     Application app(argc, argv);
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);
