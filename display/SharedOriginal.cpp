@@ -1,6 +1,7 @@
 #include "SharedOriginal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <ranges>
@@ -112,14 +113,35 @@ std::optional<OriginalRecord> SharedOriginal::Load()
     Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
     if (!resources)
         return std::nullopt;
+    int minWidth = 0;
+    int minHeight = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+    if (!XRRGetScreenSizeRange(display_, root_, &minWidth, &minHeight, &maxWidth, &maxHeight))
+        return std::nullopt;
     for (const OriginalRecord::Output& entry : record->Outputs) {
         const OutputConfig& c = entry.Original;
         if (!Contains(resources->outputs, resources->noutput, RROutput(c.Output))
             || !Contains(resources->crtcs, resources->ncrtc, RRCrtc(c.Crtc)))
             return std::nullopt;
         OutputInfo output(XRRGetOutputInfo(display_, resources.get(), c.Output));
-        if (!output || !Contains(output->crtcs, output->ncrtc, RRCrtc(c.Crtc))
-            || !ModeFor(resources.get(), output.get(), c))
+        if (!output || !Contains(output->crtcs, output->ncrtc, RRCrtc(c.Crtc)))
+            return std::nullopt;
+        const XRRModeInfo* mode = ModeFor(resources.get(), output.get(), c);
+        CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), c.Crtc));
+        if (!mode || !crtc)
+            return std::nullopt;
+        // Every value the restore would set must be one this server takes: a rotation the CRTC
+        // can do (one turn, reflections it has), a screen size within the server's range that
+        // holds the mode where it is placed. A restore that the server refuses part-way would
+        // leave the program's mode on the screen.
+        const uint32_t turns = c.Rotation & (RR_Rotate_0 | RR_Rotate_90 | RR_Rotate_180 | RR_Rotate_270);
+        if (std::popcount(turns) != 1 || (c.Rotation & ~uint32_t(crtc->rotations)) != 0)
+            return std::nullopt;
+        const QSize shown = OrientedSize(int(mode->width), int(mode->height), c.Rotation);
+        if (c.ScreenWidth < minWidth || c.ScreenWidth > maxWidth || c.ScreenHeight < minHeight
+            || c.ScreenHeight > maxHeight || c.X < 0 || c.Y < 0 || qint64(c.X) + shown.width() > c.ScreenWidth
+            || qint64(c.Y) + shown.height() > c.ScreenHeight)
             return std::nullopt;
     }
     return record;
@@ -176,16 +198,35 @@ bool SharedOriginal::StillShown(const OriginalRecord& record)
     Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
     if (!resources)
         return false;
-    for (const OriginalRecord::Output& entry : record.Outputs) {
-        OutputInfo output(XRRGetOutputInfo(display_, resources.get(), entry.Original.Output));
+    return std::all_of(record.Outputs.begin(), record.Outputs.end(),
+                       [&](const OriginalRecord::Output& entry) { return Shows(resources.get(), entry); });
+}
+
+bool SharedOriginal::Shows(XRRScreenResources* resources, const OriginalRecord::Output& entry)
+{
+    OutputInfo output(XRRGetOutputInfo(display_, resources, entry.Original.Output));
+    if (!output || output->crtc == None)
+        return false;
+    CrtcInfo crtc(XRRGetCrtcInfo(display_, resources, output->crtc));
+    return crtc
+           && OriginalRecord::Shown{uint32_t(crtc->mode), crtc->x, crtc->y, uint32_t(crtc->rotation)} == entry.Applied;
+}
+
+std::vector<OutputConfig> SharedOriginal::StillLit(const std::vector<OutputConfig>& configs)
+{
+    std::vector<OutputConfig> lit;
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (!resources)
+        return lit;
+    for (const OutputConfig& c : configs) {
+        OutputInfo output(XRRGetOutputInfo(display_, resources.get(), c.Output));
         if (!output || output->crtc == None)
-            return false;
+            continue;
         CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), output->crtc));
-        if (!crtc
-            || OriginalRecord::Shown{uint32_t(crtc->mode), crtc->x, crtc->y, uint32_t(crtc->rotation)} != entry.Applied)
-            return false;
+        if (crtc && crtc->mode != None)
+            lit.push_back(c);
     }
-    return true;
+    return lit;
 }
 
 std::optional<OriginalRecord> SharedOriginal::Current(const std::vector<Member>& gone)
@@ -216,8 +257,8 @@ void SharedOriginal::Tidy()
         Store(*record);
 }
 
-std::optional<OutputConfig> SharedOriginal::Join(const Member& member, uint32_t output,
-                                                 const OriginalRecord::Shown& applied, QSize appliedScreen)
+std::optional<SharedOriginal::Joined> SharedOriginal::Join(const Member& member, uint32_t output,
+                                                           const OriginalRecord::Shown& applied, QSize appliedScreen)
 {
     if (!display_)
         return std::nullopt;
@@ -227,8 +268,8 @@ std::optional<OutputConfig> SharedOriginal::Join(const Member& member, uint32_t 
     // Damaged or stale: as if there were none.
     OriginalRecord record = Current(gone).value_or(OriginalRecord{});
     OriginalRecord::Output* entry = record.Find(output);
+    const std::optional<OutputConfig> present = Read(output);
     if (!entry) {
-        const std::optional<OutputConfig> present = Read(output);
         if (!present || record.Outputs.size() >= OriginalRecord::MaxOutputs)
             return std::nullopt;
         record.Outputs.push_back({*present, applied});
@@ -247,10 +288,11 @@ std::optional<OutputConfig> SharedOriginal::Join(const Member& member, uint32_t 
     Store(record);
     if (storeTrap.Failed())
         return std::nullopt;
-    return original;
+    return Joined{original, present.value_or(original)};
 }
 
-bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>& own)
+bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>& own,
+                           const std::vector<OutputConfig>& seen)
 {
     if (!display_)
         return false;
@@ -261,8 +303,17 @@ bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>
     const auto isMember = [&member](const Member& m) { return m == member; };
     if (!record || std::none_of(record->Members.begin(), record->Members.end(), isMember)) {
         // Whatever the property holds now, it no longer speaks for us: put back what we
-        // changed, from what we saw ourselves.
-        return ApplyAll(own);
+        // changed, from what we saw ourselves. An output the user has turned off since stays
+        // off. Should the server refuse that, what we saw before our first switch of each.
+        const std::vector<OutputConfig> lit = StillLit(own);
+        if (ApplyAll(lit))
+            return true;
+        std::vector<OutputConfig> fallback;
+        for (const OutputConfig& c : lit)
+            for (const OutputConfig& s : seen)
+                if (s.Output == c.Output)
+                    fallback.push_back(s);
+        return ApplyAll(fallback);
     }
     std::erase_if(record->Members, [&](const Member& m) {
         return isMember(m) || std::find(gone.begin(), gone.end(), m) != gone.end();
@@ -271,10 +322,27 @@ bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>
         Store(*record);
         return true;
     }
+    // Only an output that still shows what the program last set on it goes back: one the user
+    // has turned off or set otherwise since is the user's now, as for a stale record.
     std::vector<OutputConfig> originals;
-    for (const OriginalRecord::Output& entry : record->Outputs)
-        originals.push_back(entry.Original);
-    const bool restored = ApplyAll(originals);
+    std::vector<OutputConfig> fallback;
+    {
+        Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+        for (const OriginalRecord::Output& entry : record->Outputs) {
+            if (!resources || !Shows(resources.get(), entry))
+                continue;
+            originals.push_back(entry.Original);
+            for (const OutputConfig& c : seen)
+                if (c.Output == entry.Original.Output)
+                    fallback.push_back(c);
+        }
+    }
+    bool restored = ApplyAll(originals);
+    // The server refused part of the record after all (it may take a screen size within its
+    // range and still find no memory for it): what this instance saw itself before its first
+    // switch of each output is the next best, rather than the mode the program set.
+    if (!restored && !fallback.empty())
+        restored = ApplyAll(fallback);
     XDeleteProperty(display_, root_, atom_);
     return restored;
 }
