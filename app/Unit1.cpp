@@ -20,6 +20,7 @@
 #include "ErrorHandler.h"
 #include "Gauge.h"
 #include "Geometry.h"
+#include "DocumentTrial.h"
 #include "HtmlViewer.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
@@ -367,9 +368,11 @@ void TForm1::FormCreate()
     ManFill();
     JullFill();
 
-    // Both optional files are looked up in the current directory.
+    // Both optional files are looked up in the current directory, and each is laid out in a
+    // trial process first: one that fails there counts as missing.
     // The About text is read into a document of its own and shown only once it is complete.
-    if (QFileInfo::exists(QStringLiteral("about.rtf")))
+    if (QFileInfo::exists(QStringLiteral("about.rtf")) &&
+        PassesTrial(TrialDocument::About, QStringLiteral("about.rtf"), {RichEdit1->width(), RichEdit1->height(), RichEdit1->font()}))
         if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(QStringLiteral("about.rtf"))) {
             about->setDefaultFont(RichEdit1->document()->defaultFont());
             about->setDefaultTextOption(RichEdit1->document()->defaultTextOption());
@@ -377,7 +380,8 @@ void TForm1::FormCreate()
             RichEdit1->setDocument(about.release());
         }
     const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
-    if (QFileInfo::exists(theory))
+    if (QFileInfo::exists(theory) &&
+        PassesTrial(TrialDocument::Theory, theory, {Theory->width(), Theory->height(), Theory->font()}))
         Theory->setSource(QUrl::fromLocalFile(theory));
 
     Resol = std::make_unique<TResol>(Display());

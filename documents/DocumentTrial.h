@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// A start-up document is laid out once in a child process before the window shows it: the
+// kestrane-document-trial helper reads it with the same code, on Qt's offscreen platform, at the
+// page's width and in its font, shows its start and its end, and reports. The child runs under
+// a CPU-time limit and an address-space limit (setrlimit) and a deadline, so a file that makes
+// Qt's reader or layout take unbounded time or memory, or crash, within every other bound costs
+// the window no more than the trial. Such a file counts as missing.
+//
+// The bounds that already apply to the documents stay; the trial catches what they miss.
+enum class TrialDocument { About, Theory };
+
+struct TrialPage {
+    int Width = 0;  // the text box's width and height, in the window's units
+    int Height = 0;
+    QFont Font;     // the box's font, which the document's text falls back to
+};
+
+struct TrialLimits {
+    int CpuSeconds = 2;
+    int AddressSpaceMegabytes = 512;
+};
+
+// True when the document at `path` passed: the helper read it, laid it out and answered within
+// the limits. Where the helper cannot be found or started the documents' own bounds are all
+// there is, and this answers true.
+bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& page,
+                 const TrialLimits& limits = TrialLimits{});
+
+// Next to the running program first, then where the build put it.
+QString DocumentTrialHelperPath();
