@@ -33,7 +33,9 @@ bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& p
                         QFileInfo(path).absoluteFilePath(), QString::number(page.Width), QString::number(page.Height),
                         page.Font.toString(), QString::number(limits.CpuSeconds),
                         QString::number(limits.AddressSpaceMegabytes)});
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // What Qt's readers say about a crafted file (a warning for every bad scan of a picture)
+    // is no message for the user.
+    child.setStandardErrorFile(QProcess::nullDevice());
     child.setStandardInputFile(QProcess::nullDevice());
     child.start();
     if (!child.waitForStarted())

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -109,6 +110,47 @@ QByteArray LargePng()
 
 const QByteArray kPage = "<html><body>";
 const QByteArray kPageEnd = "</body></html>";
+
+// A progressive JPEG of 4000 x 4000 grey pixels whose last scan comes `repeats` times more
+// before its end: small on disk, within every size limit, and each repeat is one more pass of
+// Qt's reader over all 250 000 blocks.
+QByteArray RepeatedScans(int repeats)
+{
+    QImage image(4000, 4000, QImage::Format_Grayscale8);
+    image.fill(128);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        return {};
+    // Markers: FF xx and a two-byte length, but a scan's data runs on to the next marker that
+    // is neither a stuffed FF 00 nor a restart.
+    qsizetype lastScan = -1;
+    qsizetype end = -1;
+    for (qsizetype i = 2; i + 1 < jpeg.size();) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker == 0xD9) {
+            end = i;
+            break;
+        }
+        if (i + 3 >= jpeg.size())
+            break;
+        qsizetype next = i + 2 + ((static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]));
+        if (marker == 0xDA) {
+            lastScan = i;
+            while (next + 1 < jpeg.size() &&
+                   !(static_cast<unsigned char>(jpeg[next]) == 0xFF && jpeg[next + 1] != 0 &&
+                     (static_cast<unsigned char>(jpeg[next + 1]) < 0xD0 || static_cast<unsigned char>(jpeg[next + 1]) > 0xD7)))
+                ++next;
+        }
+        i = next;
+    }
+    if (lastScan < 0 || end < 0)
+        return {};
+    return jpeg.left(end) + jpeg.mid(lastScan, end - lastScan).repeated(repeats) + jpeg.mid(end);
+}
 
 QByteArray CombiningFlood(int marks)
 {
@@ -246,6 +288,15 @@ const Row kRows[] = {
      [](const QDir& d) { return SelfImport(d, 2000); }, "built-in", "shown", false},
     {"teorfrac.htm, a style sheet importing itself under 10000 new names",
      [](const QDir& d) { return SelfImport(d, 10000); }, "built-in", "shown", false},
+    // Within every bound the documents have; only the trial finds that Qt's reader would take
+    // minutes over it.
+    {"teorfrac.htm, a progressive picture with its last scan 20000 times",
+     [](const QDir& d) {
+         const QByteArray jpeg = RepeatedScans(20000);
+         return !jpeg.isEmpty() && jpeg.size() < 1024 * 1024 && Write(d.filePath("scans.jpg"), jpeg) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=scans.jpg>" + kPageEnd);
+     },
+     "built-in", "empty", false},
     {"teorfrac.htm, one letter with 100000 combining marks",
      [](const QDir& d) { return Write(d.filePath("teorfrac.htm"), kPage + CombiningFlood(100000) + kPageEnd); },
      "built-in", "shown", true},
