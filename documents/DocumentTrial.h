@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 // A start-up document is laid out once in a child process before the window shows it: the
@@ -29,6 +31,12 @@ struct TrialLimits {
 // there is, and this answers true.
 bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& page,
                  const TrialLimits& limits = TrialLimits{});
+
+// A preview of the picture file at `path`, at most box in size, decoded by the helper under the
+// limits and handed back as a small PNG, so a picture that takes Qt's reader minutes costs this
+// process nothing. Null when the helper failed or the file is no picture; where the helper cannot
+// be found or started, the picture is decoded here, as without a trial.
+QImage PreviewInTrial(const QString& path, QSize box, const TrialLimits& limits = TrialLimits{1, 512});
 
 // Next to the running program first, then where the build put it.
 QString DocumentTrialHelperPath();

@@ -1,19 +1,24 @@
 // kestrane-document-trial: lays one start-up document out the way the window would, under
-// limits, and says "laid out" when it could. Arguments: about|theory, the file's path, the text
-// box's width and height, its font (QFont::toString), the CPU seconds and the megabytes of
-// address space it may use. Anything else it does (a crash, the limits' signals, an exit code
+// limits, and says "laid out" when it could; or decodes a picture for the save dialog's preview
+// and writes it out as PNG. Arguments: about|theory|picture, the file's path, the text box's (or
+// the preview's) width and height, the box's font (QFont::toString; empty for a picture), the
+// CPU seconds and the megabytes of address space it may use. Anything else it does (a crash, the limits' signals, an exit code
 // other than 0) tells the program the file is not to be shown.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include <sys/resource.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QUrl>
 
 #include "HtmlViewer.h"
+#include "SavePictureDialog.h"
 #include "RtfReader.h"
 
 namespace {
@@ -52,8 +57,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString kind = QString::fromLocal8Bit(argv[1]);
     const QString path = QString::fromLocal8Bit(argv[2]);
-    const int width = std::max(64, QString::fromLocal8Bit(argv[3]).toInt());
-    const int height = std::max(64, QString::fromLocal8Bit(argv[4]).toInt());
+    const int width = std::clamp(QString::fromLocal8Bit(argv[3]).toInt(), 16, 16384);
+    const int height = std::clamp(QString::fromLocal8Bit(argv[4]).toInt(), 16, 16384);
     QFont font;
     font.fromString(QString::fromLocal8Bit(argv[5]));
 
@@ -79,6 +84,19 @@ int main(int argc, char** argv)
         viewer.show();
         viewer.setSource(QUrl::fromLocalFile(path));
         ShowAll(&viewer);
+    } else if (kind == QLatin1String("picture")) {
+        // The preview's box: the font argument is empty. The answer is the preview as PNG.
+        const QImage preview = SavePictureDialog::DecodePreview(path, QSize(width, height));
+        if (preview.isNull())
+            return 1;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!preview.save(&buffer, "PNG"))
+            return 1;
+        std::fwrite(png.constData(), 1, size_t(png.size()), stdout);
+        std::fflush(stdout);
+        return 0;
     } else {
         return 2;
     }

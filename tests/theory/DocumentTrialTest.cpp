@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QTemporaryDir>
 
+#include "CraftedPictures.h"
 #include "DocumentTrial.h"
 
 namespace {
@@ -61,6 +62,30 @@ TEST(DocumentTrial, OnlyWhatTheHelperLaysOutWithinItsLimitsPasses)
             continue;
         EXPECT_EQ(PassesTrial(c.document, c.path, page, c.limits), c.passes);
     }
+}
+
+// The save dialog's preview comes from the helper: a picture it decodes in time, at most the
+// preview's size; none for a file that is no picture or takes the reader past the limits.
+TEST(DocumentTrial, PreviewsComeFromTheHelperWithinItsLimits)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDir d(dir.path());
+    QImage wide(600, 200, QImage::Format_RGB32);
+    wide.fill(qRgb(20, 40, 230));
+    ASSERT_TRUE(wide.save(d.filePath("wide.png"), "PNG"));
+    ASSERT_TRUE(Write(d.filePath("broken.jpg"), "not a picture"));
+    const QByteArray scans = RepeatedScans(20000);
+    ASSERT_FALSE(scans.isEmpty());
+    ASSERT_TRUE(Write(d.filePath("scans.jpg"), scans));
+
+    const QSize box(192, 192);
+    const QImage shown = PreviewInTrial(d.filePath("wide.png"), box);
+    EXPECT_EQ(shown.size(), QSize(192, 64));
+    EXPECT_EQ(shown.isNull() ? 0 : shown.pixel(96, 32), qRgb(20, 40, 230));
+    EXPECT_TRUE(PreviewInTrial(d.filePath("broken.jpg"), box).isNull());
+    EXPECT_TRUE(PreviewInTrial(d.filePath("scans.jpg"), box).isNull());
+    EXPECT_TRUE(PreviewInTrial(d.filePath("missing.png"), box).isNull());
 }
 
 } // namespace
