@@ -1,7 +1,5 @@
 #include "DocumentTrial.h"
 
-#include <unistd.h>
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -24,59 +22,93 @@ QString DocumentTrialHelperPath()
     return QStringLiteral(KESTRANE_DOCUMENT_TRIAL_BUILT);
 }
 
-namespace {
+DocumentTrial::DocumentTrial() = default;
 
-enum class Outcome { NoHelper, Failed, Done };
-
-// Runs the helper with these arguments under the limits; `output` gets what it printed.
-Outcome RunHelper(const QStringList& arguments, const TrialLimits& limits, QByteArray& output)
+DocumentTrial::~DocumentTrial()
 {
-    const QString helper = DocumentTrialHelperPath();
-    if (!QFileInfo(helper).isExecutable())
-        return Outcome::NoHelper;
-    QProcess child;
-    child.setProgram(helper);
-    child.setArguments(arguments + QStringList{QString::number(limits.CpuSeconds),
-                                               QString::number(limits.AddressSpaceMegabytes)});
-    // What Qt's readers say about a crafted file (a warning for every bad scan of a picture)
-    // is no message for the user.
-    child.setStandardErrorFile(QProcess::nullDevice());
-    child.setStandardInputFile(QProcess::nullDevice());
-    child.start();
-    if (!child.waitForStarted())
-        return Outcome::NoHelper;
-    if (!child.waitForFinished(limits.CpuSeconds * kDeadlineFactorMs)) {
-        child.kill();
-        child.waitForFinished();
-        return Outcome::Failed;
+    if (child_ && child_->state() != QProcess::NotRunning) {
+        child_->kill();
+        child_->waitForFinished();
     }
-    output = child.readAllStandardOutput();
-    return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 ? Outcome::Done : Outcome::Failed;
 }
 
-} // namespace
+void DocumentTrial::Run(const QStringList& arguments, const TrialLimits& limits)
+{
+    started_ = true;
+    const QString helper = DocumentTrialHelperPath();
+    if (!QFileInfo(helper).isExecutable()) {
+        missing_ = true;
+        return;
+    }
+    child_ = std::make_unique<QProcess>();
+    child_->setProgram(helper);
+    child_->setArguments(arguments + QStringList{QString::number(limits.CpuSeconds),
+                                                 QString::number(limits.AddressSpaceMegabytes)});
+    // What Qt's readers say about a crafted file (a warning for every bad scan of a picture)
+    // is no message for the user.
+    child_->setStandardErrorFile(QProcess::nullDevice());
+    child_->setStandardInputFile(QProcess::nullDevice());
+    deadline_ = QDeadlineTimer(qint64(limits.CpuSeconds) * kDeadlineFactorMs);
+    child_->start();
+}
+
+void DocumentTrial::Start(TrialDocument document, const QString& path, const TrialPage& page,
+                          const TrialLimits& limits)
+{
+    Run({document == TrialDocument::About ? QStringLiteral("about") : QStringLiteral("theory"),
+         QFileInfo(path).absoluteFilePath(), QString::number(page.Width), QString::number(page.Height),
+         page.Font.toString()},
+        limits);
+}
+
+void DocumentTrial::StartPreview(const QString& path, QSize box, const TrialLimits& limits)
+{
+    Run({QStringLiteral("picture"), QFileInfo(path).absoluteFilePath(), QString::number(box.width()),
+         QString::number(box.height()), QString()},
+        limits);
+}
+
+bool DocumentTrial::Done(QByteArray& output)
+{
+    if (!child_)
+        return false;
+    if (!child_->waitForStarted()) {
+        missing_ = true;
+        return false;
+    }
+    if (child_->state() != QProcess::NotRunning && !child_->waitForFinished(int(std::max<qint64>(1, deadline_.remainingTime())))) {
+        child_->kill();
+        child_->waitForFinished();
+        return false;
+    }
+    output = child_->readAllStandardOutput();
+    return child_->exitStatus() == QProcess::NormalExit && child_->exitCode() == 0;
+}
+
+bool DocumentTrial::Passed()
+{
+    QByteArray output;
+    const bool done = Done(output);
+    return missing_ || (done && output.trimmed() == "laid out");
+}
 
 bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& page, const TrialLimits& limits)
 {
-    QByteArray output;
-    const Outcome outcome = RunHelper(
-        {document == TrialDocument::About ? QStringLiteral("about") : QStringLiteral("theory"),
-         QFileInfo(path).absoluteFilePath(), QString::number(page.Width), QString::number(page.Height),
-         page.Font.toString()},
-        limits, output);
-    return outcome == Outcome::NoHelper || (outcome == Outcome::Done && output.trimmed() == "laid out");
+    DocumentTrial trial;
+    trial.Start(document, path, page, limits);
+    return trial.Passed();
 }
 
 QImage PreviewInTrial(const QString& path, QSize box, const TrialLimits& limits)
 {
+    DocumentTrial trial;
+    trial.StartPreview(path, box, limits);
     QByteArray output;
-    const Outcome outcome = RunHelper({QStringLiteral("picture"), QFileInfo(path).absoluteFilePath(),
-                                       QString::number(box.width()), QString::number(box.height()), QString()},
-                                      limits, output);
-    if (outcome == Outcome::NoHelper)
+    const bool done = trial.Done(output);
+    if (trial.HelperMissing())
         return SavePictureDialog::DecodePreview(path, box);
     QImage image;
-    if (outcome != Outcome::Done || output.isEmpty() || !image.loadFromData(output, "PNG"))
+    if (!done || output.isEmpty() || !image.loadFromData(output, "PNG"))
         return QImage();
     // The helper's own answer, but checked like anything else that comes from outside.
     if (image.width() > box.width() || image.height() > box.height())

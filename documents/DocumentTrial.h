@@ -1,9 +1,15 @@
 #pragma once
 
+#include <memory>
+
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+class QProcess;
 
 // A start-up document is laid out once in a child process before the window shows it: the
 // kestrane-document-trial helper reads it with the same code, on Qt's offscreen platform, at the
@@ -26,9 +32,38 @@ struct TrialLimits {
     int AddressSpaceMegabytes = 512;
 };
 
-// True when the document at `path` passed: the helper read it, laid it out and answered within
-// the limits. Where the helper cannot be found or started the documents' own bounds are all
-// there is, and this answers true.
+// One run of the helper. Started early, it runs beside whatever the caller does meanwhile (the
+// window's first renders); Passed() and Output() wait for its answer.
+class DocumentTrial {
+public:
+    DocumentTrial();
+    ~DocumentTrial();
+    DocumentTrial(const DocumentTrial&) = delete;
+    DocumentTrial& operator=(const DocumentTrial&) = delete;
+
+    void Start(TrialDocument document, const QString& path, const TrialPage& page,
+               const TrialLimits& limits = TrialLimits{});
+    // The save dialog's preview of a picture file, at most box in size, as PNG on the output.
+    void StartPreview(const QString& path, QSize box, const TrialLimits& limits);
+    bool Started() const { return started_; }
+    // True when the helper answered within the limits that it laid the document out. Where the
+    // helper cannot be found or started the documents' own bounds are all there is, and this
+    // answers true.
+    bool Passed();
+    // Waits; true when the helper ran and ended well, with what it printed in `output`.
+    bool Done(QByteArray& output);
+    bool HelperMissing() const { return missing_; }
+
+private:
+    void Run(const QStringList& arguments, const TrialLimits& limits);
+
+    std::unique_ptr<QProcess> child_;
+    QDeadlineTimer deadline_;
+    bool started_ = false;
+    bool missing_ = false;
+};
+
+// Start() and Passed() at once.
 bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& page,
                  const TrialLimits& limits = TrialLimits{});
 
