@@ -1,7 +1,6 @@
 #include "SharedOriginal.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <memory>
 #include <ranges>
@@ -131,17 +130,9 @@ std::optional<OriginalRecord> SharedOriginal::Load()
         CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), c.Crtc));
         if (!mode || !crtc)
             return std::nullopt;
-        // Every value the restore would set must be one this server takes: a rotation the CRTC
-        // can do (one turn, reflections it has), a screen size within the server's range that
-        // holds the mode where it is placed. A restore that the server refuses part-way would
-        // leave the program's mode on the screen.
-        const uint32_t turns = c.Rotation & (RR_Rotate_0 | RR_Rotate_90 | RR_Rotate_180 | RR_Rotate_270);
-        if (std::popcount(turns) != 1 || (c.Rotation & ~uint32_t(crtc->rotations)) != 0)
-            return std::nullopt;
-        const QSize shown = OrientedSize(int(mode->width), int(mode->height), c.Rotation);
-        if (c.ScreenWidth < minWidth || c.ScreenWidth > maxWidth || c.ScreenHeight < minHeight
-            || c.ScreenHeight > maxHeight || c.X < 0 || c.Y < 0 || qint64(c.X) + shown.width() > c.ScreenWidth
-            || qint64(c.Y) + shown.height() > c.ScreenHeight)
+        // Every value the restore would set must be one this server takes.
+        if (!ServerTakes(c, QSize(int(mode->width), int(mode->height)),
+                         {uint32_t(crtc->rotations), QSize(minWidth, minHeight), QSize(maxWidth, maxHeight)}))
             return std::nullopt;
     }
     return record;

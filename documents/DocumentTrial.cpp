@@ -1,5 +1,7 @@
 #include "DocumentTrial.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
@@ -76,7 +78,8 @@ bool DocumentTrial::Done(QByteArray& output)
         missing_ = true;
         return false;
     }
-    if (child_->state() != QProcess::NotRunning && !child_->waitForFinished(int(std::max<qint64>(1, deadline_.remainingTime())))) {
+    const int remaining = int(std::max<qint64>(1, deadline_.remainingTime()));
+    if (child_->state() != QProcess::NotRunning && !child_->waitForFinished(remaining)) {
         child_->kill();
         child_->waitForFinished();
         return false;

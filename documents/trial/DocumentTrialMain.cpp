@@ -2,8 +2,8 @@
 // limits, and says "laid out" when it could; or decodes a picture for the save dialog's preview
 // and writes it out as PNG. Arguments: about|theory|picture, the file's path, the text box's (or
 // the preview's) width and height, the box's font (QFont::toString; empty for a picture), the
-// CPU seconds and the megabytes of address space it may use. Anything else it does (a crash, the limits' signals, an exit code
-// other than 0) tells the program the file is not to be shown.
+// CPU seconds and the megabytes of address space it may use. Anything else it does (a crash,
+// the limits' signals, an exit code other than 0) tells the program the file is not to be shown.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
