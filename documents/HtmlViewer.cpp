@@ -49,6 +49,15 @@ double FrameHeight(const QTextFrame* frame)
         if (const auto* table = qobject_cast<const QTextTable*>(child)) {
             const QTextTableFormat t = table->format();
             height += (table->rows() + 1) * t.cellSpacing() + table->rows() * 2 * t.cellPadding();
+            // A cell's own padding (CSS on the cell) is on top of the table's, cells stacked.
+            for (int row = 0; row < table->rows(); ++row)
+                for (int column = 0; column < table->columns(); ++column) {
+                    const QTextTableCell cell = table->cellAt(row, column);
+                    if (cell.row() != row || cell.column() != column)
+                        continue; // covered by a span, counted once at its start
+                    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                    height += std::max(0.0, f.topPadding()) + std::max(0.0, f.bottomPadding());
+                }
         }
         height += FrameHeight(child);
     }

@@ -231,6 +231,13 @@ const Row kRows[] = {
                 Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png>", 1000) + kPageEnd);
      },
      "built-in", "empty", true},
+    {"teorfrac.htm, 300 rows of cells padded by 100000 pixels",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"),
+                      kPage + "<table>" + Repeat("<tr><td style=\"padding-top:100000px\">x</td></tr>", 300) +
+                          "</table><p>end</p>" + kPageEnd);
+     },
+     "built-in", "empty", false},
     {"teorfrac.htm, 600 rows of colspan 20000",
      [](const QDir& d) {
          return Write(d.filePath("teorfrac.htm"),
