@@ -299,12 +299,8 @@ bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>
         const std::vector<OutputConfig> lit = StillLit(own);
         if (ApplyAll(lit))
             return true;
-        std::vector<OutputConfig> fallback;
-        for (const OutputConfig& c : lit)
-            for (const OutputConfig& s : seen)
-                if (s.Output == c.Output)
-                    fallback.push_back(s);
-        return ApplyAll(fallback);
+        const std::vector<OutputConfig> fallback = Matching(seen, lit);
+        return !fallback.empty() && ApplyAll(fallback);
     }
     std::erase_if(record->Members, [&](const Member& m) {
         return isMember(m) || std::find(gone.begin(), gone.end(), m) != gone.end();
@@ -316,26 +312,37 @@ bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>
     // Only an output that still shows what the program last set on it goes back: one the user
     // has turned off or set otherwise since is the user's now, as for a stale record.
     std::vector<OutputConfig> originals;
-    std::vector<OutputConfig> fallback;
     {
         Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
-        for (const OriginalRecord::Output& entry : record->Outputs) {
-            if (!resources || !Shows(resources.get(), entry))
-                continue;
-            originals.push_back(entry.Original);
-            for (const OutputConfig& c : seen)
-                if (c.Output == entry.Original.Output)
-                    fallback.push_back(c);
-        }
+        for (const OriginalRecord::Output& entry : record->Outputs)
+            if (resources && Shows(resources.get(), entry))
+                originals.push_back(entry.Original);
     }
     bool restored = ApplyAll(originals);
     // The server refused part of the record after all (it may take a screen size within its
-    // range and still find no memory for it): what this instance saw itself before its first
-    // switch of each output is the next best, rather than the mode the program set.
-    if (!restored && !fallback.empty())
-        restored = ApplyAll(fallback);
+    // range and still find no memory for it). Next best, for the same outputs: the record as it
+    // was when this instance joined it (should it have been replaced since), then what this
+    // instance saw itself before its first switch of each, rather than the mode the program set.
+    for (const std::vector<OutputConfig>* list : {&own, &seen}) {
+        if (restored)
+            break;
+        const std::vector<OutputConfig> fallback = Matching(*list, originals);
+        if (!fallback.empty() && fallback != originals)
+            restored = ApplyAll(fallback);
+    }
     XDeleteProperty(display_, root_, atom_);
     return restored;
+}
+
+std::vector<OutputConfig> SharedOriginal::Matching(const std::vector<OutputConfig>& list,
+                                                   const std::vector<OutputConfig>& outputs)
+{
+    std::vector<OutputConfig> matching;
+    for (const OutputConfig& o : outputs)
+        for (const OutputConfig& c : list)
+            if (c.Output == o.Output)
+                matching.push_back(c);
+    return matching;
 }
 
 bool SharedOriginal::ApplyAll(const std::vector<OutputConfig>& configs)

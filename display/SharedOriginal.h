@@ -63,12 +63,12 @@ public:
     // Takes member out of the record (with the members that are gone). When none remain, sets
     // every recorded output that still shows what the program last set on it back, the first
     // switched last, and removes the record; should the server refuse that, sets those outputs
-    // to seen instead. When the record is damaged, gone or no longer names member, sets own back
-    // instead: the outputs this instance switched, as they were before its first switch of
-    // each, those the user has turned off since left off. False when a restore was due and the
-    // server refused part of it.
-    // seen: the same outputs as the instance saw them before its first switch of each, set
-    // where a restore from the record or from own is refused.
+    // to own, then to seen, instead. When the record is damaged, gone or no longer names member,
+    // sets own back instead (then seen, should that be refused): the outputs this instance
+    // switched, as they were before its first switch of each, those the user has turned off
+    // since left off. False when a restore was due and the server refused part of it.
+    // own: each output as on record when this instance first switched it; seen: the same
+    // outputs as this instance itself saw them just before.
     bool Leave(const Member& member, const std::vector<OutputConfig>& own, const std::vector<OutputConfig>& seen);
 
     // The property that carries a member's token on its window.
@@ -96,6 +96,9 @@ private:
     bool StillShown(const OriginalRecord& record);
     // The output shows what the program last set on it.
     bool Shows(XRRScreenResources* resources, const OriginalRecord::Output& entry);
+    // The entries of list for the outputs of outputs, in their order.
+    static std::vector<OutputConfig> Matching(const std::vector<OutputConfig>& list,
+                                              const std::vector<OutputConfig>& outputs);
     // Those of configs whose output is lit now.
     std::vector<OutputConfig> StillLit(const std::vector<OutputConfig>& configs);
 
