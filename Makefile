@@ -49,7 +49,7 @@ build: deps
 # the source tree.
 STAGE = $(abspath $(BUILD))/stage
 run: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial
 	cmake --install $(BUILD) --prefix $(STAGE) >/dev/null
 	$(STAGE)/bin/kestrane
 
@@ -71,7 +71,7 @@ bench: build
 
 # A .deb in the build folder; its dependencies are read from the program's shared libraries.
 package: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial
 	cd $(BUILD) && cpack -G DEB
 
 figures: build

@@ -21,6 +21,7 @@
 #include "ExitSignals.h"
 #include "Gauge.h"
 #include "Geometry.h"
+#include "DocumentTrial.h"
 #include "HtmlViewer.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
@@ -361,6 +362,17 @@ void TForm1::FormCreate()
 {
     ArrangeForm();
 
+    // Each optional document is laid out in a trial process first, beside the renders; one that
+    // fails there counts as missing.
+    const QString aboutFile = QStringLiteral("about.rtf");
+    const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
+    DocumentTrial aboutTrial;
+    DocumentTrial theoryTrial;
+    if (QFileInfo::exists(aboutFile))
+        aboutTrial.Start(TrialDocument::About, aboutFile, {RichEdit1->width(), RichEdit1->height(), RichEdit1->font()});
+    if (QFileInfo::exists(theory))
+        theoryTrial.Start(TrialDocument::Theory, theory, {Theory->width(), Theory->height(), Theory->font()});
+
     state_.ApplyZoom = true;
     state_.ColorCount = 32;
     state_.ManZoomCell = 0;
@@ -369,17 +381,19 @@ void TForm1::FormCreate()
     ManFill();
     JullFill();
 
-    // Both optional files are looked up in the current directory.
+    // Both optional files are looked up in the current directory (a file that came only now
+    // has its trial now).
     // The About text is read into a document of its own and shown only once it is complete.
-    if (QFileInfo::exists(QStringLiteral("about.rtf")))
-        if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(QStringLiteral("about.rtf"))) {
+    if (QFileInfo::exists(aboutFile) && (aboutTrial.Started() ? aboutTrial.Passed() :
+        PassesTrial(TrialDocument::About, aboutFile, {RichEdit1->width(), RichEdit1->height(), RichEdit1->font()})))
+        if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(aboutFile)) {
             about->setDefaultFont(RichEdit1->document()->defaultFont());
             about->setDefaultTextOption(RichEdit1->document()->defaultTextOption());
             about->setParent(RichEdit1);
             RichEdit1->setDocument(about.release());
         }
-    const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
-    if (QFileInfo::exists(theory))
+    if (QFileInfo::exists(theory) && (theoryTrial.Started() ? theoryTrial.Passed() :
+        PassesTrial(TrialDocument::Theory, theory, {Theory->width(), Theory->height(), Theory->font()})))
         Theory->setSource(QUrl::fromLocalFile(theory));
 
     Resol = std::make_unique<TResol>(Display());

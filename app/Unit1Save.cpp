@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPushButton>
 
+#include "DocumentTrial.h"
 #include "JpegWriter.h"
 #include "PictureSurface.h"
 #include "SafeFileWriter.h"
@@ -15,6 +16,9 @@ void TForm1::Button4Click(QObject* Sender)
     if (!SavePictureDialog1) {
         SavePictureDialog1 = new SavePictureDialog(this);
         SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
+        // The picture the user selects may come from anywhere: it is decoded in the trial helper.
+        SavePictureDialog1->SetPreviewSource(
+            [](const QString& path, QSize box) { return PreviewInTrial(path, box); });
     }
     SavePictureDialog1->SetFileName(Sender == Button5 ? QStringLiteral("Jull") : QStringLiteral("Mandel"));
     SavePictureDialog1->SetDefaultExt(QStringLiteral("jpg"));

@@ -1,6 +1,7 @@
 #include "OutputConfig.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -61,4 +62,16 @@ RestoreSteps PlanRestore(const OutputConfig& saved, uint32_t mode, QSize modeSiz
     if (screen != target)
         steps.Final = target;
     return steps;
+}
+
+bool ServerTakes(const OutputConfig& saved, QSize modeSize, const ServerLimits& limits)
+{
+    constexpr uint32_t turns = 1 | Rotate90 | 4 | Rotate270;
+    if (std::popcount(saved.Rotation & turns) != 1 || (saved.Rotation & ~limits.CrtcRotations) != 0)
+        return false;
+    const QSize shown = OrientedSize(modeSize.width(), modeSize.height(), saved.Rotation);
+    return saved.ScreenWidth >= limits.MinScreen.width() && saved.ScreenHeight >= limits.MinScreen.height()
+           && saved.ScreenWidth <= limits.MaxScreen.width() && saved.ScreenHeight <= limits.MaxScreen.height()
+           && saved.X >= 0 && saved.Y >= 0 && qint64(saved.X) + shown.width() <= saved.ScreenWidth
+           && qint64(saved.Y) + shown.height() <= saved.ScreenHeight;
 }

@@ -37,6 +37,21 @@ struct OutputConfig {
 // either way swaps the sides, reflections change nothing.
 QSize OrientedSize(int width, int height, uint32_t rotation);
 
+// What this server takes, as far as a restore of a saved configuration is concerned.
+struct ServerLimits {
+    // The rotation and reflection bits that the saved CRTC can do.
+    uint32_t CrtcRotations = 1;
+    // The screen sizes the server reports it can have.
+    QSize MinScreen;
+    QSize MaxScreen;
+};
+
+// True when the server takes every value a restore of saved would set: one quarter turn, with
+// only rotations and reflections the CRTC can do, and a screen size within the server's range
+// that holds the mode (modeSize, in the output's own orientation) where it is placed. A record
+// with a value the server refuses would fail part-way and leave the program's mode behind.
+bool ServerTakes(const OutputConfig& saved, QSize modeSize, const ServerLimits& limits);
+
 // A screen size in pixels and millimetres.
 struct ScreenGeometry {
     int Width = 0;

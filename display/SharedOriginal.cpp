@@ -112,14 +112,27 @@ std::optional<OriginalRecord> SharedOriginal::Load()
     Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
     if (!resources)
         return std::nullopt;
+    int minWidth = 0;
+    int minHeight = 0;
+    int maxWidth = 0;
+    int maxHeight = 0;
+    if (!XRRGetScreenSizeRange(display_, root_, &minWidth, &minHeight, &maxWidth, &maxHeight))
+        return std::nullopt;
     for (const OriginalRecord::Output& entry : record->Outputs) {
         const OutputConfig& c = entry.Original;
         if (!Contains(resources->outputs, resources->noutput, RROutput(c.Output))
             || !Contains(resources->crtcs, resources->ncrtc, RRCrtc(c.Crtc)))
             return std::nullopt;
         OutputInfo output(XRRGetOutputInfo(display_, resources.get(), c.Output));
-        if (!output || !Contains(output->crtcs, output->ncrtc, RRCrtc(c.Crtc))
-            || !ModeFor(resources.get(), output.get(), c))
+        if (!output || !Contains(output->crtcs, output->ncrtc, RRCrtc(c.Crtc)))
+            return std::nullopt;
+        const XRRModeInfo* mode = ModeFor(resources.get(), output.get(), c);
+        CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), c.Crtc));
+        if (!mode || !crtc)
+            return std::nullopt;
+        // Every value the restore would set must be one this server takes.
+        if (!ServerTakes(c, QSize(int(mode->width), int(mode->height)),
+                         {uint32_t(crtc->rotations), QSize(minWidth, minHeight), QSize(maxWidth, maxHeight)}))
             return std::nullopt;
     }
     return record;
@@ -176,16 +189,35 @@ bool SharedOriginal::StillShown(const OriginalRecord& record)
     Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
     if (!resources)
         return false;
-    for (const OriginalRecord::Output& entry : record.Outputs) {
-        OutputInfo output(XRRGetOutputInfo(display_, resources.get(), entry.Original.Output));
+    return std::all_of(record.Outputs.begin(), record.Outputs.end(),
+                       [&](const OriginalRecord::Output& entry) { return Shows(resources.get(), entry); });
+}
+
+bool SharedOriginal::Shows(XRRScreenResources* resources, const OriginalRecord::Output& entry)
+{
+    OutputInfo output(XRRGetOutputInfo(display_, resources, entry.Original.Output));
+    if (!output || output->crtc == None)
+        return false;
+    CrtcInfo crtc(XRRGetCrtcInfo(display_, resources, output->crtc));
+    return crtc
+           && OriginalRecord::Shown{uint32_t(crtc->mode), crtc->x, crtc->y, uint32_t(crtc->rotation)} == entry.Applied;
+}
+
+std::vector<OutputConfig> SharedOriginal::StillLit(const std::vector<OutputConfig>& configs)
+{
+    std::vector<OutputConfig> lit;
+    Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+    if (!resources)
+        return lit;
+    for (const OutputConfig& c : configs) {
+        OutputInfo output(XRRGetOutputInfo(display_, resources.get(), c.Output));
         if (!output || output->crtc == None)
-            return false;
+            continue;
         CrtcInfo crtc(XRRGetCrtcInfo(display_, resources.get(), output->crtc));
-        if (!crtc
-            || OriginalRecord::Shown{uint32_t(crtc->mode), crtc->x, crtc->y, uint32_t(crtc->rotation)} != entry.Applied)
-            return false;
+        if (crtc && crtc->mode != None)
+            lit.push_back(c);
     }
-    return true;
+    return lit;
 }
 
 std::optional<OriginalRecord> SharedOriginal::Current(const std::vector<Member>& gone)
@@ -216,8 +248,8 @@ void SharedOriginal::Tidy()
         Store(*record);
 }
 
-std::optional<OutputConfig> SharedOriginal::Join(const Member& member, uint32_t output,
-                                                 const OriginalRecord::Shown& applied, QSize appliedScreen)
+std::optional<SharedOriginal::Joined> SharedOriginal::Join(const Member& member, uint32_t output,
+                                                           const OriginalRecord::Shown& applied, QSize appliedScreen)
 {
     if (!display_)
         return std::nullopt;
@@ -227,8 +259,8 @@ std::optional<OutputConfig> SharedOriginal::Join(const Member& member, uint32_t 
     // Damaged or stale: as if there were none.
     OriginalRecord record = Current(gone).value_or(OriginalRecord{});
     OriginalRecord::Output* entry = record.Find(output);
+    const std::optional<OutputConfig> present = Read(output);
     if (!entry) {
-        const std::optional<OutputConfig> present = Read(output);
         if (!present || record.Outputs.size() >= OriginalRecord::MaxOutputs)
             return std::nullopt;
         record.Outputs.push_back({*present, applied});
@@ -247,10 +279,11 @@ std::optional<OutputConfig> SharedOriginal::Join(const Member& member, uint32_t 
     Store(record);
     if (storeTrap.Failed())
         return std::nullopt;
-    return original;
+    return Joined{original, present.value_or(original)};
 }
 
-bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>& own)
+bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>& own,
+                           const std::vector<OutputConfig>& seen)
 {
     if (!display_)
         return false;
@@ -261,8 +294,13 @@ bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>
     const auto isMember = [&member](const Member& m) { return m == member; };
     if (!record || std::none_of(record->Members.begin(), record->Members.end(), isMember)) {
         // Whatever the property holds now, it no longer speaks for us: put back what we
-        // changed, from what we saw ourselves.
-        return ApplyAll(own);
+        // changed, from what we saw ourselves. An output the user has turned off since stays
+        // off. Should the server refuse that, what we saw before our first switch of each.
+        const std::vector<OutputConfig> lit = StillLit(own);
+        if (ApplyAll(lit))
+            return true;
+        const std::vector<OutputConfig> fallback = Matching(seen, lit);
+        return !fallback.empty() && ApplyAll(fallback);
     }
     std::erase_if(record->Members, [&](const Member& m) {
         return isMember(m) || std::find(gone.begin(), gone.end(), m) != gone.end();
@@ -271,12 +309,40 @@ bool SharedOriginal::Leave(const Member& member, const std::vector<OutputConfig>
         Store(*record);
         return true;
     }
+    // Only an output that still shows what the program last set on it goes back: one the user
+    // has turned off or set otherwise since is the user's now, as for a stale record.
     std::vector<OutputConfig> originals;
-    for (const OriginalRecord::Output& entry : record->Outputs)
-        originals.push_back(entry.Original);
-    const bool restored = ApplyAll(originals);
+    {
+        Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
+        for (const OriginalRecord::Output& entry : record->Outputs)
+            if (resources && Shows(resources.get(), entry))
+                originals.push_back(entry.Original);
+    }
+    bool restored = ApplyAll(originals);
+    // The server refused part of the record after all (it may take a screen size within its
+    // range and still find no memory for it). Next best, for the same outputs: the record as it
+    // was when this instance joined it (should it have been replaced since), then what this
+    // instance saw itself before its first switch of each, rather than the mode the program set.
+    for (const std::vector<OutputConfig>* list : {&own, &seen}) {
+        if (restored)
+            break;
+        const std::vector<OutputConfig> fallback = Matching(*list, originals);
+        if (!fallback.empty() && fallback != originals)
+            restored = ApplyAll(fallback);
+    }
     XDeleteProperty(display_, root_, atom_);
     return restored;
+}
+
+std::vector<OutputConfig> SharedOriginal::Matching(const std::vector<OutputConfig>& list,
+                                                   const std::vector<OutputConfig>& outputs)
+{
+    std::vector<OutputConfig> matching;
+    for (const OutputConfig& o : outputs)
+        for (const OutputConfig& c : list)
+            if (c.Output == o.Output)
+                matching.push_back(c);
+    return matching;
 }
 
 bool SharedOriginal::ApplyAll(const std::vector<OutputConfig>& configs)

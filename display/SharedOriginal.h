@@ -10,6 +10,8 @@
 #include "OutputConfig.h"
 
 typedef struct _XDisplay Display;
+struct _XRRScreenResources;
+typedef struct _XRRScreenResources XRRScreenResources;
 
 // The user's own display configuration, kept once per X server as a property on the root
 // window, together with the program instances that have switched the display since it was
@@ -49,16 +51,25 @@ public:
     void Tidy();
     // Before a switch of output to applied, with the screen at appliedScreen: tidies as above,
     // records the output's present configuration unless the record holds it already, and
-    // adds member. Answers the output's original, which the restore sets back; nothing when
-    // it cannot be recorded, and then the output must not be switched.
-    std::optional<OutputConfig> Join(const Member& member, uint32_t output, const OriginalRecord::Shown& applied,
-                                     QSize appliedScreen);
+    // adds member. Answers the output's original, which the restore sets back, and its present
+    // configuration as seen now; nothing when it cannot be recorded, and then the output must
+    // not be switched.
+    struct Joined {
+        OutputConfig Original;
+        OutputConfig Seen;
+    };
+    std::optional<Joined> Join(const Member& member, uint32_t output, const OriginalRecord::Shown& applied,
+                               QSize appliedScreen);
     // Takes member out of the record (with the members that are gone). When none remain, sets
-    // every recorded output back, the first switched last, and removes the record. When the
-    // record is damaged, gone or no longer names member, sets own back instead: the outputs
-    // this instance switched, as they were before its first switch of each. False when a
-    // restore was due and the server refused part of it.
-    bool Leave(const Member& member, const std::vector<OutputConfig>& own);
+    // every recorded output that still shows what the program last set on it back, the first
+    // switched last, and removes the record; should the server refuse that, sets those outputs
+    // to own, then to seen, instead. When the record is damaged, gone or no longer names member,
+    // sets own back instead (then seen, should that be refused): the outputs this instance
+    // switched, as they were before its first switch of each, those the user has turned off
+    // since left off. False when a restore was due and the server refused part of it.
+    // own: each output as on record when this instance first switched it; seen: the same
+    // outputs as this instance itself saw them just before.
+    bool Leave(const Member& member, const std::vector<OutputConfig>& own, const std::vector<OutputConfig>& seen);
 
     // The property that carries a member's token on its window.
     static const char* TokenProperty();
@@ -71,7 +82,8 @@ private:
     bool Apply(const OutputConfig& config);
     bool ApplyAll(const std::vector<OutputConfig>& configs);
 
-    // The record when there is one whose every output, CRTC and mode the server has.
+    // The record when there is one whose every output, CRTC and mode the server has, and
+    // whose every rotation and screen size it takes.
     std::optional<OriginalRecord> Load();
     void Store(const OriginalRecord& record);
     bool Alive(const Member& member);
@@ -82,6 +94,13 @@ private:
     // and the display no longer shows what the program set.
     std::optional<OriginalRecord> Current(const std::vector<Member>& gone);
     bool StillShown(const OriginalRecord& record);
+    // The output shows what the program last set on it.
+    bool Shows(XRRScreenResources* resources, const OriginalRecord::Output& entry);
+    // The entries of list for the outputs of outputs, in their order.
+    static std::vector<OutputConfig> Matching(const std::vector<OutputConfig>& list,
+                                              const std::vector<OutputConfig>& outputs);
+    // Those of configs whose output is lit now.
+    std::vector<OutputConfig> StillLit(const std::vector<OutputConfig>& configs);
 
     Display* display_ = nullptr;
     unsigned long root_ = 0;

@@ -196,15 +196,17 @@ int XRandRDisplay::SetMode(int width, int height)
     // cannot be recorded is not switched.
     {
         SharedOriginal shared(name_);
-        const std::optional<OutputConfig> original =
+        const std::optional<SharedOriginal::Joined> joined =
             shared.Join(Self(), uint32_t(target.id), {uint32_t(mode), crtc->x, crtc->y, uint32_t(rotation)},
                         QSize(screenWidth, screenHeight));
-        if (!original)
+        if (!joined)
             return NoRecord;
         const bool known = std::any_of(originals_.begin(), originals_.end(),
-                                       [&](const OutputConfig& c) { return c.Output == original->Output; });
-        if (!known)
-            originals_.push_back(*original);
+                                       [&](const OutputConfig& c) { return c.Output == joined->Original.Output; });
+        if (!known) {
+            originals_.push_back(joined->Original);
+            seen_.push_back(joined->Seen);
+        }
         joined_ = true;
     }
 
@@ -249,7 +251,7 @@ int XRandRDisplay::RestoreMode()
         return 0;
     joined_ = false;
     SharedOriginal shared(name_);
-    return shared.Ok() && shared.Leave(Self(), originals_) ? 0 : 1;
+    return shared.Ok() && shared.Leave(Self(), originals_, seen_) ? 0 : 1;
 }
 
 std::string XRandRDisplay::RestoreTicket()
@@ -257,7 +259,7 @@ std::string XRandRDisplay::RestoreTicket()
     if (!display_)
         return {};
     const SharedOriginal::Member self = Self();
-    return EncodeTicket({name_, self.Window, self.Token, originals_});
+    return EncodeTicket({name_, self.Window, self.Token, originals_, seen_});
 }
 
 SharedOriginal::Member XRandRDisplay::Self()

@@ -61,6 +61,9 @@ private:
     // on record then), in the order of those switches: what comes back should the record be
     // damaged or gone.
     std::vector<OutputConfig> originals_;
+    // The same outputs as this instance saw them just before its first switch of each: what
+    // comes back should the server refuse the record's.
+    std::vector<OutputConfig> seen_;
     unsigned long member_ = 0;
     uint64_t token_ = 0;
     bool joined_ = false;

@@ -17,6 +17,7 @@
 #include "HtmlPictureHandler.h"
 #include "RegularFile.h"
 #include "StyleSheetCost.h"
+#include "StyleSheetImports.h"
 
 namespace {
 
@@ -48,6 +49,15 @@ double FrameHeight(const QTextFrame* frame)
         if (const auto* table = qobject_cast<const QTextTable*>(child)) {
             const QTextTableFormat t = table->format();
             height += (table->rows() + 1) * t.cellSpacing() + table->rows() * 2 * t.cellPadding();
+            // A cell's own padding (CSS on the cell) is on top of the table's, cells stacked.
+            for (int row = 0; row < table->rows(); ++row)
+                for (int column = 0; column < table->columns(); ++column) {
+                    const QTextTableCell cell = table->cellAt(row, column);
+                    if (cell.row() != row || cell.column() != column)
+                        continue; // covered by a span, counted once at its start
+                    const QTextTableCellFormat f = cell.format().toTableCellFormat();
+                    height += std::max(0.0, f.topPadding()) + std::max(0.0, f.bottomPadding());
+                }
         }
         height += FrameHeight(child);
     }
@@ -112,7 +122,8 @@ void HtmlViewer::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
         probe.setBaseUrl(WithoutFragment(target));
         probe.setDefaultFont(document()->defaultFont());
         probe.setDefaultStyleSheet(document()->defaultStyleSheet());
-        styleWork_ = pageStyleWork_;
+        pageUrl_ = WithoutFragment(target);
+        StartPageBudget();
         probe.setHtml(*text);
         if (!DocumentFits(&probe)) {
             if (firstPage)
@@ -122,7 +133,7 @@ void HtmlViewer::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
     }
     pendingUrl_ = WithoutFragment(target);
     pendingText_ = *text;
-    styleWork_ = pageStyleWork_;
+    StartPageBudget();
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, pictureHandler_);
     QTextBrowser::doSetSource(target, type == QTextDocument::UnknownResource ? QTextDocument::HtmlResource : type);
     pendingUrl_.clear();
@@ -292,7 +303,14 @@ QImage HtmlViewer::Decoded(const QString& path)
     return image;
 }
 
-QString HtmlViewer::StyleSheet(const QString& path)
+void HtmlViewer::StartPageBudget()
+{
+    styleWork_ = pageStyleWork_;
+    styleSheetsRead_ = 0;
+    styleSheetChars_ = 0;
+}
+
+const QString& HtmlViewer::StyleSheetText(const QString& path)
 {
     auto known = styleSheets_.constFind(path);
     if (known == styleSheets_.constEnd()) {
@@ -302,12 +320,41 @@ QString HtmlViewer::StyleSheet(const QString& path)
                 text = QString::fromUtf8(*data);
         known = styleSheets_.insert(path, text);
     }
-    // A sheet that would take the page past its budget is left out.
-    const qint64 work = pageElements_ * StyleSheetCost::Measure(*known).WorkPerElement(pageDepth_);
+    return *known;
+}
+
+QString HtmlViewer::WithImports(const QString& path, int depth)
+{
+    if (styleSheetsRead_ >= kMaxStyleSheets)
+        return QString();
+    ++styleSheetsRead_;
+    const StyleSheetImports sheet = StyleSheetImports::Split(StyleSheetText(path));
+    QString text;
+    // Past the last level the imports are dropped: the sheet's own rules still count.
+    if (depth < kMaxImportDepth) {
+        for (const QString& href : sheet.hrefs) {
+            // Resolved as Qt resolves it: against the page, not against the importing sheet.
+            const QString imported = WithImports(pageUrl_.resolved(QUrl(href)).toLocalFile(), depth + 1);
+            if (!imported.isEmpty())
+                text += imported + u'\n';
+        }
+    }
+    // The imported sheets are counted already; past the bound this sheet's own rules are left out.
+    if (styleSheetChars_ + sheet.rest.size() > kMaxStyleSheetChars)
+        return text;
+    styleSheetChars_ += sheet.rest.size();
+    return text + sheet.rest;
+}
+
+QString HtmlViewer::StyleSheet(const QString& path)
+{
+    const QString text = WithImports(path, 1);
+    // A sheet that would take the page past its budget is left out, its imports with it.
+    const qint64 work = pageElements_ * StyleSheetCost::Measure(text).WorkPerElement(pageDepth_);
     if (styleWork_ + work > kMaxStyleWork)
         return QString();
     styleWork_ += work;
-    return *known;
+    return text;
 }
 
 #include "moc_HtmlViewer.cpp"

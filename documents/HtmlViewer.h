@@ -28,6 +28,9 @@ class HtmlPictureHandler;
 //   its height at its tallest and the pixels of all its pictures. A page past one of them is
 //   not shown; a linked style sheet past the page's budget is left out. Combining marks past
 //   the first 30 on a letter go.
+// - A style sheet's @import rules are followed here, not by Qt: the viewer puts the imported
+//   sheets in their place, at most 8 levels deep and 64 sheets for a page in all, each counted
+//   in the page's style work, and Qt is given sheets without imports.
 // - A click on an http or https link opens it in the user's browser and leaves the page as it
 //   is; links of any other kind and to files outside the folder do nothing. Links within the
 //   page move to their anchor.
@@ -45,6 +48,13 @@ public:
     // Style rules tried, over all elements: selector steps times elements, a selector of
     // several steps counting the page's nesting depth too. Qt takes about a second for 10^6.
     static constexpr qint64 kMaxStyleWork = 1000000;
+    // Style sheets read for one page, each <link>, @import and nested @import counted, and
+    // how deeply imports may nest. Qt's reader follows imports by recursion and never stops on
+    // its own (see StyleSheetImports.h).
+    static constexpr int kMaxStyleSheets = 64;
+    static constexpr int kMaxImportDepth = 8;
+    // Characters of all style sheets given to Qt for one page, imports put in place.
+    static constexpr qint64 kMaxStyleSheetChars = 4 * 1024 * 1024;
     // Pictures on one page: Qt's reader takes time in the square of the pictures in a
     // paragraph.
     static constexpr qint64 kMaxPictures = 1000;
@@ -74,6 +84,13 @@ private:
     // A picture read and decoded once within the limits; null when it cannot be.
     QImage Decoded(const QString& path);
     QString StyleSheet(const QString& path);
+    // The sheet at `path` as read, once.
+    const QString& StyleSheetText(const QString& path);
+    // The sheet's text with its imports put in place, `depth` levels below the page, within
+    // the page's bounds; empty when the page has used up its sheets.
+    QString WithImports(const QString& path, int depth);
+    // Every page, the probe included, starts its style budget afresh.
+    void StartPageBudget();
     std::optional<QByteArray> ReadResource(const QString& path, qint64 maxBytes);
     QString LocalPath(const QUrl& url) const;
     // True when `doc`, read but not laid out, can be laid out within the limits above.
@@ -92,6 +109,9 @@ private:
     int pageDepth_ = 0;
     qint64 pageStyleWork_ = 0; // the page's own <style> elements
     qint64 styleWork_ = 0;     // and the linked sheets read so far
+    int styleSheetsRead_ = 0;  // sheets read for the page so far, imports counted
+    qint64 styleSheetChars_ = 0;
+    QUrl pageUrl_;             // the page being read: Qt resolves an import's href against it
     qint64 bytesRead_ = 0;
     qint64 pictureBytes_ = 0;
 };

@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include "PlatformError.h"
+#include "SaveTemporary.h"
 
 namespace {
 
@@ -65,31 +65,11 @@ bool NameFits(const std::string& path)
     return BaseNameOf(path).size() <= static_cast<std::size_t>(nameMax);
 }
 
-// A save's temporary name: "." + the file's name (cut short) + ".kestrane-" + digits + ".tmp".
-constexpr const char* kTemporaryMark = ".kestrane-";
-constexpr const char* kTemporaryEnd = ".tmp";
 // A temporary older than this that no save holds is left from a save that was killed.
 constexpr std::time_t kStaleSeconds = 60;
 
-bool IsTemporaryName(const std::string& name)
-{
-    const std::size_t end = std::string(kTemporaryEnd).size();
-    if (name.size() < 2 + end || name.front() != '.' || name.compare(name.size() - end, end, kTemporaryEnd) != 0)
-        return false;
-    const std::size_t mark = name.rfind(kTemporaryMark);
-    if (mark == std::string::npos || mark == 0)
-        return false;
-    const std::size_t digits = mark + std::string(kTemporaryMark).size();
-    if (digits >= name.size() - end)
-        return false;
-    for (std::size_t i = digits; i < name.size() - end; ++i)
-        if (name[i] < '0' || name[i] > '9')
-            return false;
-    return true;
-}
-
-// Removes the temporaries in `dir` that killed saves left: regular files of this program's
-// naming, unchanged for a minute, that no running save holds locked.
+// Removes the temporaries in `dir` that killed saves left: regular files whose names this
+// program made (the check in the name holds), unchanged for a minute, that no save holds locked.
 void RemoveStaleTemporaries(const std::string& dir)
 {
     DIR* d = opendir(dir.c_str());
@@ -99,7 +79,7 @@ void RemoveStaleTemporaries(const std::string& dir)
     const std::time_t now = std::time(nullptr);
     while (const dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (!IsTemporaryName(name))
+        if (!IsSaveTemporaryName(name))
             continue;
         const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
         if (fd < 0)
@@ -115,9 +95,7 @@ void RemoveStaleTemporaries(const std::string& dir)
 
 std::string TemporaryName(const std::string& dir, const std::string& base)
 {
-    // Short enough that a name near the length limit still leaves room for the suffix.
-    return dir + "/." + base.substr(0, 200) + kTemporaryMark +
-           std::to_string(QRandomGenerator::global()->generate() % 1000000000u) + kTemporaryEnd;
+    return dir + "/" + NewSaveTemporaryName(base);
 }
 
 // Opens a new, exclusive file in `dir`; 0666 less the umask, as for any new file. Where the
@@ -157,6 +135,13 @@ bool LinkTemporary(int fd, const std::string& dir, const std::string& base, std:
     }
     tempPath.clear();
     return false;
+}
+
+// True when a call that carries over a property of the old file succeeded or failed only because
+// this file system, or this user, cannot have that property.
+bool CarryOver(int result)
+{
+    return result == 0 || errno == ENOSYS || errno == EPERM || errno == EOPNOTSUPP;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size)
@@ -203,14 +188,17 @@ void WriteFileSafely(const QString& path, const QByteArray& data)
         throw cannotCreate();
     const bool unnamed = tempPath.empty();
 
+    // The old file's permission bits and owner are carried over where the file system keeps
+    // them. FAT keeps neither: the kernel's driver refuses a mode it cannot store (EPERM) and
+    // FUSE mounts without the call answer ENOSYS; there the new file simply has the mount's.
     bool ok = true;
     if (existed) {
-        ok = fchmod(fd, old.st_mode & 07777) == 0;
+        ok = CarryOver(fchmod(fd, old.st_mode & 07777));
         if (ok && (old.st_uid != geteuid() || old.st_gid != getegid())) {
             // Only a privileged user may give the file back to its owner; others keep theirs.
             (void)!fchown(fd, old.st_uid, old.st_gid);
             // fchown may clear set-id bits; restore the mode as it was.
-            ok = fchmod(fd, old.st_mode & 07777) == 0;
+            ok = CarryOver(fchmod(fd, old.st_mode & 07777));
         }
     }
     ok = ok && WriteAll(fd, data.constData(), static_cast<std::size_t>(data.size()));

@@ -37,7 +37,6 @@ constexpr FilterEntry kFilters[] = {
     {"Metafiles (*.wmf)", "*.wmf"},
 };
 
-constexpr int kPreviewSize = 192;
 
 // QFileDialog reads a filter's patterns from the last parenthesised group and splits them at
 // spaces only, so "(*.jpg;*.bmp)" would match nothing. Each filter therefore carries its
@@ -186,19 +185,27 @@ void SavePictureDialog::ShowPreview(const QString& path)
     preview_->clear();
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
     const QSize box(kPreviewSize, kPreviewSize);
-    const QSize full = reader.size();
-    // Large pictures are decoded straight at the preview's size where the format allows it.
-    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
-    QImage image = reader.read();
+    QImage image = previewSource_ ? previewSource_(path, box) : DecodePreview(path, box);
     if (image.isNull())
         return;
     if (image.width() > box.width() || image.height() > box.height())
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     preview_->setPixmap(QPixmap::fromImage(image));
+}
+
+QImage SavePictureDialog::DecodePreview(const QString& path, QSize box)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    // Large pictures are decoded straight at the preview's size where the format allows it.
+    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
+        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (!image.isNull() && (image.width() > box.width() || image.height() > box.height()))
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
 }
 
 #include "moc_SavePictureDialog.cpp"

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+
 #include <QFileDialog>
+#include <QImage>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -41,6 +45,17 @@ public:
     // The preview pane, for whoever needs to look at what it shows.
     QLabel* Preview() const { return preview_; }
 
+    // The side of the square the preview fits in.
+    static constexpr int kPreviewSize = 192;
+    // Where set, previews come from here rather than from a decoder in this process (a picture
+    // from outside may take Qt's reader minutes): the picture to show, at most box in size, or
+    // a null image for no preview.
+    using PreviewSource = std::function<QImage(const QString& path, QSize box)>;
+    void SetPreviewSource(PreviewSource source) { previewSource_ = std::move(source); }
+    // The picture file decoded for a preview of at most box: straight at that size where the
+    // format allows it. Null when it cannot be read.
+    static QImage DecodePreview(const QString& path, QSize box);
+
     // Confirms the name in the field; also a name longer than the folder can take, which
     // Qt's dialog would quietly refuse: saving then reports that the file cannot be created.
     void accept() override;
@@ -55,5 +70,6 @@ private:
     bool NameTooLong() const;
 
     QLabel* preview_ = nullptr;
+    PreviewSource previewSource_;
     QString fileName_;
 };

@@ -52,5 +52,5 @@ int main()
     SharedOriginal shared(armed->DisplayName);
     if (!shared.Ok())
         return 1;
-    return shared.Leave({armed->Window, armed->Token}, armed->Own) ? 0 : 1;
+    return shared.Leave({armed->Window, armed->Token}, armed->Own, armed->Seen) ? 0 : 1;
 }

@@ -94,15 +94,16 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedRecord, testing::ValuesIn(Damages),
 
 TEST(GuardTicket, ReadsBackWhatWasWritten)
 {
-    const GuardTicket ticket = {":3", 0x600001, 0xfedcba9876543210ull, {Rotated(), Sample().Outputs[1].Original}};
+    const GuardTicket ticket = {":3", 0x600001, 0xfedcba9876543210ull, {Rotated(), Sample().Outputs[1].Original},
+                                {Sample().Outputs[0].Original, Rotated()}};
     EXPECT_EQ(DecodeTicket(EncodeTicket(ticket)), ticket);
-    const GuardTicket none = {":3", 0x600001, 7, {}};
+    const GuardTicket none = {":3", 0x600001, 7, {}, {}};
     EXPECT_EQ(DecodeTicket(EncodeTicket(none)), none);
 }
 
 TEST(GuardTicket, DamagedTicketIsNone)
 {
-    const std::string good = EncodeTicket({":3", 0x600001, 7, {Rotated()}});
+    const std::string good = EncodeTicket({":3", 0x600001, 7, {Rotated()}, {Rotated()}});
     for (const std::string& text : {std::string(), std::string(":3 1 2"), good + " 9", good.substr(0, good.rfind(' ')),
                                     std::string(":3 1 2 1000")})
         EXPECT_EQ(DecodeTicket(text), std::nullopt) << text;

@@ -140,4 +140,55 @@ INSTANTIATE_TEST_SUITE_P(
                  true, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whether a record's configuration is one the server would take: each row changes one value
+// of the user's own 1024x768 at the origin on a screen of 1024x768.
+TEST(ServerTakes, OnlyValuesTheServerAccepts)
+{
+    OutputConfig own;
+    own.Mode = Mode1024x768;
+    own.ModeWidth = 1024;
+    own.ModeHeight = 768;
+    own.ScreenWidth = 1024;
+    own.ScreenHeight = 768;
+    const ServerLimits plain{Normal, {64, 64}, {32767, 32767}};
+    const ServerLimits turning{Normal | Left | Inverted | Right | ReflectX, {64, 64}, {8192, 8192}};
+    const auto with = [&](auto change) {
+        OutputConfig c = own;
+        change(c);
+        return c;
+    };
+    struct Case {
+        const char* name;
+        OutputConfig saved;
+        ServerLimits limits;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"the user's own", own, plain, true},
+        {"a screen larger than the mode",
+         with([](OutputConfig& c) { c.ScreenWidth = 1280; c.ScreenHeight = 1024; }), plain, true},
+        {"a quarter turn the CRTC cannot do",
+         with([](OutputConfig& c) { c.Rotation = Left; c.ScreenWidth = 768; c.ScreenHeight = 1024; }), plain, false},
+        {"a quarter turn it can do",
+         with([](OutputConfig& c) { c.Rotation = Left; c.ScreenWidth = 768; c.ScreenHeight = 1024; }), turning, true},
+        {"a quarter turn on a screen that cannot hold it turned", with([](OutputConfig& c) { c.Rotation = Left; }),
+         turning, false},
+        {"two turns at once", with([](OutputConfig& c) { c.Rotation = Normal | Inverted; }), turning, false},
+        {"no turn at all", with([](OutputConfig& c) { c.Rotation = 0; }), turning, false},
+        {"a reflection the CRTC cannot do", with([](OutputConfig& c) { c.Rotation = Normal | ReflectX; }), plain, false},
+        {"a reflection it can do", with([](OutputConfig& c) { c.Rotation = Normal | ReflectX; }), turning, true},
+        {"a screen past the server's range", with([](OutputConfig& c) { c.ScreenWidth = c.ScreenHeight = 9000; }),
+         turning, false},
+        {"a screen below it", with([](OutputConfig& c) { c.ScreenWidth = 1024; c.ScreenHeight = 32; c.ModeHeight = 32; }),
+         plain, false},
+        {"a screen too small for the mode", with([](OutputConfig& c) { c.ScreenWidth = 800; }), plain, false},
+        {"the mode placed past the screen's edge", with([](OutputConfig& c) { c.X = 100; }), plain, false},
+        {"a place left of the screen", with([](OutputConfig& c) { c.X = -100; c.ScreenWidth = 1280; }), plain, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ServerTakes(c.saved, QSize(c.saved.ModeWidth, c.saved.ModeHeight), c.limits), c.takes);
+    }
+}
+
 } // namespace

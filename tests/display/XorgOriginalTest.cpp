@@ -243,6 +243,21 @@ void WriteRecord(const std::string& name, const std::string& kind)
     } else if (kind == "many_members") {
         for (uint32_t i = 0; i < 5000; ++i)
             record.Members.push_back({0x3f00000 + i, i});
+    } else if (kind == "huge_screen") {
+        // The user's own mode, on a screen larger than the server allows.
+        o.Mode = ids.Mode;
+        o.ModeWidth = 1024;
+        o.ModeHeight = 768;
+        o.ScreenWidth = o.ScreenHeight = 4000;
+        o.ScreenMmWidth = o.ScreenMmHeight = 1058;
+    } else if (kind == "unsupported_rotation") {
+        // The user's own mode turned a quarter, which the dummy driver's CRTCs cannot do.
+        o.Mode = ids.Mode;
+        o.ModeWidth = 1024;
+        o.ModeHeight = 768;
+        o.Rotation = RR_Rotate_90;
+        o.ScreenWidth = 768;
+        o.ScreenHeight = 1024;
     } else if (kind == "wrong_type") {
         type = XA_STRING;
     }
@@ -534,6 +549,11 @@ const Scenario Scenarios[] = {
     {"record_unknown_output", Reset, {"record unknown_output", "start A", "switch A 800x600", "end A"}, false},
     {"record_root_member", Reset, {"record root_member", "start A", "switch A 800x600", "end A"}, false},
     {"record_many_members", Reset, {"record many_members", "start A", "switch A 800x600", "end A"}, false},
+    // Well formed, but with a value this server refuses: a screen larger than its range, a
+    // rotation the CRTC cannot do. Believed, either would leave the program's mode behind.
+    {"record_huge_screen", Reset, {"record huge_screen", "start A", "switch A 800x600", "end A"}, false},
+    {"record_unsupported_rotation", Reset, {"record unsupported_rotation", "start A", "switch A 800x600", "end A"},
+     false},
     // ... and while an instance runs.
     {"record_deleted_while_running", Reset, {"start A", "switch A 800x600", "record delete", "end A"}, false},
     {"record_retyped_while_running", Reset, {"start A", "switch A 800x600", "record wrong_type", "end A"}, false},
@@ -551,6 +571,15 @@ const Scenario Scenarios[] = {
     {"two_outputs_primary_moves",
      "--output DUMMY0 --mode 1024x768 --pos 0x0 --output DUMMY1 --mode 1024x768 --pos 1024x0 --primary",
      {"start A", "switch A 800x600", "xrandr --output DUMMY0 --primary", "switch A 640x480", "end A"},
+     false},
+    // The user turns off the output the program switched: it stays off, the other is as it was.
+    {"two_outputs_user_turns_switched_off",
+     "--output DUMMY0 --mode 1024x768 --pos 0x0 --output DUMMY1 --mode 1024x768 --pos 1024x0 --primary",
+     {"start A", "switch A 800x600", "user --output DUMMY1 --off", "end A"},
+     false},
+    {"user_turns_switched_off_second_instance_ends_last",
+     "--output DUMMY0 --mode 1024x768 --pos 0x0 --output DUMMY1 --mode 1024x768 --pos 1024x0 --primary",
+     {"start A", "start B", "switch A 800x600", "user --output DUMMY1 --off", "end A", "end B"},
      false},
     {"two_outputs_two_instances",
      "--output DUMMY0 --mode 1024x768 --pos 0x0 --output DUMMY1 --mode 1024x768 --pos 1024x0 --primary",

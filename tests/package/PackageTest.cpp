@@ -91,6 +91,7 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
         "bin/kestrane",
         "lib/kestrane/kestrane",
         "lib/kestrane/kestrane-display-guard",
+        "lib/kestrane/kestrane-document-trial",
         "share/kestrane/teorfrac.htm",
         "share/kestrane/figures/mandel.png",
         "share/applications/" + id + ".desktop",
@@ -104,7 +105,8 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
         expected.push_back(fs::path("share/icons/hicolor") / size / "apps" / (id + ".png"));
     for (const fs::path& file : expected)
         EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
-    for (const char* program : {"bin/kestrane", "lib/kestrane/kestrane", "lib/kestrane/kestrane-display-guard"})
+    for (const char* program : {"bin/kestrane", "lib/kestrane/kestrane", "lib/kestrane/kestrane-display-guard",
+                                "lib/kestrane/kestrane-document-trial"})
         EXPECT_EQ(access((usr / program).c_str(), X_OK), 0) << program;
 
     // /usr/share holds only what every architecture can share: no program lies there.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <csignal>
 #include <ctime>
 #include <functional>
@@ -18,10 +19,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "PlatformError.h"
 #include "SafeFileWriter.h"
+#include "SaveTemporary.h"
 
 // Readable failure output for paths and messages.
 inline void PrintTo(const QString& s, std::ostream* os)
@@ -281,32 +285,198 @@ TEST_F(SafeFileWriter, KilledWhileWritingLeavesNothingBehind)
 }
 
 // Where a save's file must have a name from the start, a later save removes the ones killed
-// saves left: this program's temporaries, a minute old, that no save holds.
-TEST_F(SafeFileWriter, LaterSaveRemovesTemporariesOfKilledSaves)
+// saves left: names this program made, a minute old, that no save holds. A user's file named
+// like one stays, however old.
+TEST_F(SafeFileWriter, LaterSaveRemovesOnlyTemporariesOfKilledSaves)
 {
-    const auto make = [&](const QString& name, bool old) {
-        WriteRaw(At(name), "part of a picture");
+    const auto make = [&](const std::string& name, bool old) {
+        WriteRaw(At(QString::fromStdString(name)), "part of a picture");
         if (old) {
             const timeval times[2] = {{std::time(nullptr) - 120, 0}, {std::time(nullptr) - 120, 0}};
-            ASSERT_EQ(utimes(QFile::encodeName(At(name)).constData(), times), 0);
+            ASSERT_EQ(utimes(QFile::encodeName(At(QString::fromStdString(name))).constData(), times), 0);
         }
     };
-    make(".keep.jpg.kestrane-123456.tmp", true);   // left by a killed save: removed
-    make(".other.jpg.kestrane-42.tmp", true);      // also, whatever picture it was for
-    make(".keep.jpg.kestrane-777.tmp", false);     // a save may still be writing it
-    make(".held.jpg.kestrane-9.tmp", true);        // a save holds it
-    make(".keep.jpg.123.tmp", true);               // not this program's
-    make("keep.jpg.kestrane-5.tmp", true);         // not hidden: not this program's
-    QFile held(At(".held.jpg.kestrane-9.tmp"));
-    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    ASSERT_EQ(flock(held.handle(), LOCK_EX), 0);
+    const std::string killed = NewSaveTemporaryName("keep.jpg");
+    const std::string otherPicture = NewSaveTemporaryName("other.jpg");
+    const std::string writing = NewSaveTemporaryName("keep.jpg");
+    const std::string held = NewSaveTemporaryName("held.jpg");
+    std::string forged = NewSaveTemporaryName("keep.jpg");
+    forged[forged.size() - 5] = forged[forged.size() - 5] == '0' ? '1' : '0'; // its check is wrong
+    make(killed, true);                          // left by a killed save: removed
+    make(otherPicture, true);                    // also, whatever picture it was for
+    make(writing, false);                        // a save may still be writing it
+    make(held, true);                            // a save holds it
+    make(forged, true);                          // looks like one, but not made here
+    make(".thesis.kestrane-2024.tmp", true);     // a user's file of a similar name
+    make(".keep.jpg.kestrane-123456.tmp", true); // so is this
+    make(killed.substr(1), true);                // not hidden: not this program's
+    QFile heldFile(At(QString::fromStdString(held)));
+    ASSERT_TRUE(heldFile.open(QIODevice::ReadOnly));
+    ASSERT_EQ(flock(heldFile.handle(), LOCK_EX), 0);
 
     WriteFileSafely(At("keep.jpg"), "new picture");
     QStringList left = QDir(dir_).entryList(QDir::Files | QDir::Hidden);
     left.sort();
-    EXPECT_EQ(left, (QStringList{".held.jpg.kestrane-9.tmp", ".keep.jpg.123.tmp", ".keep.jpg.kestrane-777.tmp",
-                                 "keep.jpg", "keep.jpg.kestrane-5.tmp"}));
+    QStringList expected;
+    for (const std::string& name : {writing, held, forged, std::string(".thesis.kestrane-2024.tmp"),
+                                    std::string(".keep.jpg.kestrane-123456.tmp"), killed.substr(1),
+                                    std::string("keep.jpg")})
+        expected << QString::fromStdString(name);
+    expected.sort();
+    EXPECT_EQ(left, expected);
     EXPECT_EQ(ReadAll(At("keep.jpg")), "new picture");
 }
+
+// A temporary's name fits the usual limit of 255 bytes and stays text, whatever the picture's
+// name; only names made here pass as this program's.
+TEST_F(SafeFileWriter, TemporaryNamesFitAndAreRecognised)
+{
+    const std::string names[] = {"a.jpg", std::string(254, 'n'), QString(200, QChar(0x0436)).toStdString(),
+                                 "x" + QString(150, QChar(0x1F600)).toStdString()};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.substr(0, 20));
+        const std::string temporary = NewSaveTemporaryName(name);
+        EXPECT_LE(temporary.size(), 255u);
+        EXPECT_TRUE(QString::fromUtf8(temporary.data(), qsizetype(temporary.size())).toUtf8().toStdString() == temporary);
+        EXPECT_TRUE(IsSaveTemporaryName(temporary));
+        EXPECT_FALSE(IsSaveTemporaryName(temporary.substr(1)));
+        EXPECT_FALSE(IsSaveTemporaryName("." + temporary));
+    }
+    EXPECT_NE(NewSaveTemporaryName("a.jpg"), NewSaveTemporaryName("a.jpg"));
+}
+
+// ---- Saving on other file systems ------------------------------------------------------------
+// FAT, as on most USB sticks, keeps no permission bits or owner and cannot hold a file without a
+// name; a FUSE mount of it (fusefat) answers ENOSYS to fchmod. Each row mounts a small image in a
+// temporary folder, or skips with the reason where it cannot.
+
+// Runs a program; its exit code, or -1 when it could not start. `output` gets what it printed.
+int RunProgram(const QString& program, const QStringList& arguments, QString* output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    if (!p.waitForStarted() || !p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return -1;
+    }
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+struct FileSystem {
+    const char* name;
+    // Mounts `image` on `folder`; empty on success, else why it cannot be done here.
+    QString (*mount)(const QString& image, const QString& folder);
+};
+
+void PrintTo(const FileSystem& fs, std::ostream* os) { *os << fs.name; }
+
+QString MakeFatImage(const QString& image)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("mkfs.vfat")).isEmpty() &&
+        !QFile::exists(QStringLiteral("/usr/sbin/mkfs.vfat")) && !QFile::exists(QStringLiteral("/sbin/mkfs.vfat")))
+        return QStringLiteral("mkfs.vfat is not installed (dosfstools)");
+    QFile f(image);
+    if (!f.open(QIODevice::WriteOnly) || !f.resize(16 * 1024 * 1024))
+        return QStringLiteral("cannot make the image file");
+    f.close();
+    QString output;
+    const QString mkfs = QFile::exists(QStringLiteral("/usr/sbin/mkfs.vfat")) ? QStringLiteral("/usr/sbin/mkfs.vfat")
+                                                                                : QStringLiteral("mkfs.vfat");
+    if (RunProgram(mkfs, {image}, &output) != 0)
+        return "mkfs.vfat failed: " + output;
+    return {};
+}
+
+const FileSystem kFileSystems[] = {
+    {"local folder", [](const QString&, const QString&) { return QString(); }},
+    {"FAT, loop-mounted by the kernel",
+     [](const QString& image, const QString& folder) {
+         if (geteuid() != 0)
+             return QStringLiteral("a loop mount needs root");
+         QString why = MakeFatImage(image);
+         if (!why.isEmpty())
+             return why;
+         QString output;
+         if (RunProgram(QStringLiteral("mount"), {"-t", "vfat", "-o", "loop", image, folder}, &output) != 0)
+             return "mount: " + output;
+         return QString();
+     }},
+    {"FAT through FUSE (fusefat)",
+     [](const QString& image, const QString& folder) {
+         if (!QFile::exists(QStringLiteral("/dev/fuse")))
+             return QStringLiteral("no /dev/fuse");
+         if (QStandardPaths::findExecutable(QStringLiteral("fusefat")).isEmpty())
+             return QStringLiteral("fusefat is not installed");
+         QString why = MakeFatImage(image);
+         if (!why.isEmpty())
+             return why;
+         QString output;
+         if (RunProgram(QStringLiteral("fusefat"), {"-o", "rw+", image, folder}, &output) != 0)
+             return "fusefat: " + output;
+         return QString();
+     }},
+};
+
+class SaveOnFileSystem : public testing::TestWithParam<FileSystem> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp_.isValid());
+        folder_ = tmp_.filePath(QStringLiteral("mounted"));
+        ASSERT_TRUE(QDir().mkdir(folder_));
+        const QString why = GetParam().mount(tmp_.filePath(QStringLiteral("fat.img")), folder_);
+        if (!why.isEmpty())
+            GTEST_SKIP() << GetParam().name << " cannot be mounted here: " << why.toStdString();
+        mounted_ = std::string(GetParam().name) != "local folder";
+    }
+    void TearDown() override
+    {
+        if (mounted_ && RunProgram(QStringLiteral("umount"), {folder_}) != 0)
+            RunProgram(QStringLiteral("fusermount"), {QStringLiteral("-u"), folder_});
+    }
+
+    QTemporaryDir tmp_;
+    QString folder_;
+    bool mounted_ = false;
+};
+
+TEST_P(SaveOnFileSystem, SavesNewAndOverExistingPictures)
+{
+    const QString fresh = folder_ + "/Mandel.jpg";
+    const QString existing = folder_ + "/Jull.jpg";
+    WriteRaw(existing, "old picture");
+    // Where the file system keeps modes the old file's are carried over; elsewhere this fails
+    // and both files have the mount's.
+    (void)chmod(QFile::encodeName(existing).constData(), 0640);
+    struct stat before;
+    ASSERT_EQ(stat(QFile::encodeName(existing).constData(), &before), 0);
+
+    WriteFileSafely(fresh, Picture(3000));
+    WriteFileSafely(existing, Picture(5000));
+    WriteFileSafely(existing, Picture(4000)); // and once more over its own
+
+    EXPECT_EQ(ReadAll(fresh), Picture(3000));
+    EXPECT_EQ(ReadAll(existing), Picture(4000));
+    struct stat after;
+    ASSERT_EQ(stat(QFile::encodeName(existing).constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    // No temporary is left beside them.
+    QStringList left = QDir(folder_).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"Jull.jpg", "Mandel.jpg"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SaveOnFileSystem, testing::ValuesIn(kFileSystems),
+                         [](const testing::TestParamInfo<FileSystem>& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
+                         });
 
 } // namespace

@@ -7,12 +7,16 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QFileSystemModel>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include "CraftedPictures.h"
 #include "FakeDisplay.h"
 #include "JpegReference.h"
 #include "ModalDriver.h"
@@ -252,6 +256,45 @@ TEST_F(SaveWindow, FailuresAreShownAndLeaveTheFilesAsTheyWere)
     // The program goes on.
     Click(form_->Button4, {TypeAndSave("after")});
     ExpectSavedSurface(At("after.jpg"), form_->Image1);
+}
+
+// The window's dialog takes its previews from the trial helper: a picture that Qt's reader
+// would decode for minutes shows none, and the dialog goes on at once; an ordinary one shows.
+TEST_F(SaveWindow, PreviewOfAPictureTooCostlyToDecodeIsNone)
+{
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(qRgb(20, 40, 230));
+    // Named as the dialog's filter at opening lists them.
+    ASSERT_TRUE(wide.save(At("wide.jpg"), "JPEG"));
+    const QByteArray scans = RepeatedScans(20000);
+    ASSERT_FALSE(scans.isEmpty());
+    QFile crafted(At("scans.jpg"));
+    ASSERT_TRUE(crafted.open(QIODevice::WriteOnly));
+    ASSERT_EQ(crafted.write(scans), scans.size());
+    crafted.close();
+
+    bool listed = true;
+    bool widePreview = false;
+    bool scansPreview = true;
+    Click(form_->Button4, {[&](QWidget* w) {
+              auto* model = w->findChild<QFileSystemModel*>();
+              auto* list = w->findChild<QListView*>("listView");
+              auto* preview = static_cast<SavePictureDialog*>(w)->Preview();
+              const auto clickOn = [&](const QString& path) {
+                  // The folder is read in the background; wait until the row is there.
+                  listed = QTest::qWaitFor([&] {
+                      return model->index(path).isValid() && !list->visualRect(model->index(path)).isEmpty();
+                  }) && listed;
+                  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(path)).center());
+                  return !preview->pixmap().isNull();
+              };
+              widePreview = clickOn(At("wide.jpg"));
+              scansPreview = clickOn(At("scans.jpg"));
+              Cancel()(w);
+          }});
+    ASSERT_TRUE(listed);
+    EXPECT_TRUE(widePreview);
+    EXPECT_FALSE(scansPreview);
 }
 
 } // namespace

@@ -302,6 +302,81 @@ TEST_F(Viewer, EachPictureIsReadOnceHoweverOftenThePagePaints)
     EXPECT_EQ(opened.count("missing.png"), 0);
 }
 
+// Style sheets the page links or imports: the viewer follows the imports itself, 8 levels deep
+// at most, and Qt is never asked for an imported sheet, so it never recurses on its own.
+class ImportWatch : public HtmlViewer {
+public:
+    QStringList sheetsAsked;
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (type == QTextDocument::StyleSheetResource)
+            sheetsAsked << name.fileName();
+        return HtmlViewer::loadResource(type, name);
+    }
+};
+
+// True when the paragraph whose text is `word` is drawn in red.
+bool Red(const QTextDocument* doc, const QString& word)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.text() == word)
+            return b.begin().fragment().charFormat().foreground().color() == QColor(Qt::red);
+    return false;
+}
+
+TEST_F(Viewer, ImportsAreFollowedHereWithinTheirBounds)
+{
+    // A chain c0.css -> c1.css -> ... in which sheet i makes class "s<i>" red.
+    for (int i = 0; i < 12; ++i)
+        Write(page_.filePath(QStringLiteral("c%1.css").arg(i)),
+              QStringLiteral("@import \"c%1.css\";\n.s%2 { color: #ff0000 }").arg(i + 1).arg(i).toUtf8());
+    // Each way of writing the head of a sheet that Qt's reader follows, and two it does not.
+    Write(page_.filePath("head.css"), "@charset \"utf-8\"; <!-- /* note */ @import url( \"u.css\" ) ;\n"
+                                      "@import url(bare.css) screen, print; @import 'single.css' all;"
+                                      "@import \"print.css\" print; --> .own { color: #ff0000 } @import \"late.css\";");
+    for (const char* name : {"u", "bare", "single", "print", "late"})
+        Write(page_.filePath(QLatin1String(name) + ".css"),
+              QStringLiteral(".%1 { color: #ff0000 }").arg(QLatin1String(name)).toUtf8());
+    QByteArray chainBody;
+    for (int i = 0; i < 12; ++i)
+        chainBody += "<p class=s" + QByteArray::number(i) + ">" + QByteArray::number(i) + "</p>";
+    QStringList chainRed;
+    for (int i = 0; i < HtmlViewer::kMaxImportDepth; ++i)
+        chainRed << QString::number(i);
+
+    struct Case {
+        const char* name;
+        QByteArray head;
+        QByteArray body;
+        QStringList red;         // the paragraphs drawn red
+        QStringList sheetsAsked; // by Qt, for both the measuring read and the page shown
+    };
+    const Case cases[] = {
+        {"a chain of imports from a linked sheet", "<link rel=stylesheet type=text/css href=c0.css>", chainBody, chainRed,
+         {"c0.css", "c0.css"}},
+        {"a chain of imports from the page's style", "<style>@import \"c0.css\";</style>", chainBody, chainRed,
+         {"c0.css", "c0.css"}},
+        {"every way of writing an import", "<link rel=stylesheet type=text/css href=head.css>",
+         "<p class=u>u</p><p class=bare>bare</p><p class=single>single</p><p class=print>print</p>"
+         "<p class=late>late</p><p class=own>own</p>",
+         {"u", "bare", "single", "own"}, {"head.css", "head.css"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(page_.filePath("teorfrac.htm"), "<html><head>" + c.head + "</head><body>" + c.body + "</body></html>");
+        ImportWatch v;
+        v.resize(600, 400);
+        v.show();
+        v.setSource(QUrl::fromLocalFile(page_.filePath("teorfrac.htm")));
+        QStringList red;
+        for (QTextBlock b = v.document()->begin(); b.isValid(); b = b.next())
+            if (Red(v.document(), b.text()))
+                red << b.text();
+        EXPECT_EQ(red, c.red);
+        EXPECT_EQ(v.sheetsAsked, c.sheetsAsked);
+    }
+}
+
 // Where the link leads, what the desktop should be asked to open (if anything), and whether
 // the page shown stays.
 TEST_F(Viewer, LinksOpenTheWebInTheBrowserAndNothingElseOutside)

@@ -27,6 +27,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
+#include "CraftedPictures.h"
 #include "FakeDisplay.h"
 #include "PageControl.h"
 #include "Unit1.h"
@@ -107,10 +108,33 @@ QByteArray LargePng()
     return png;
 }
 
+const QByteArray kPage = "<html><body>";
+const QByteArray kPageEnd = "</body></html>";
+
 QByteArray CombiningFlood(int marks)
 {
     QByteArray mark = QString(QChar(0x0301)).toUtf8();
     return "a" + mark.repeated(marks);
+}
+
+// A chain of `count` tiny style sheets, each importing the next, reached from the page's `head`.
+bool ImportChain(const QDir& d, int count, const QByteArray& head)
+{
+    for (int i = 0; i < count; ++i)
+        if (!Write(d.filePath(QStringLiteral("c%1.css").arg(i)), "@import \"c" + QByteArray::number(i + 1) + ".css\";"))
+            return false;
+    return Write(d.filePath("teorfrac.htm"), "<html><head>" + head + "</head><body>x" + kPageEnd);
+}
+
+// A style sheet that imports itself under `names` new names, "a.css?1", "a.css?2", ...
+bool SelfImport(const QDir& d, int names)
+{
+    QByteArray css;
+    for (int i = 1; i <= names; ++i)
+        css += "@import \"a.css?" + QByteArray::number(i) + "\";\n";
+    return Write(d.filePath("a.css"), css + "b{color:red}") &&
+           Write(d.filePath("teorfrac.htm"),
+                 "<html><head><link rel=stylesheet type=text/css href=a.css></head><body><b>x</b>" + kPageEnd);
 }
 
 struct Row {
@@ -121,8 +145,6 @@ struct Row {
     bool heavy;          // left out of the sanitizer build, where it would take minutes
 };
 
-const QByteArray kPage = "<html><body>";
-const QByteArray kPageEnd = "</body></html>";
 
 const Row kRows[] = {
     {"about.rtf, 3000 huge words in one paragraph",
@@ -209,10 +231,36 @@ const Row kRows[] = {
                 Write(d.filePath("teorfrac.htm"), kPage + Repeat("<img src=b.png>", 1000) + kPageEnd);
      },
      "built-in", "empty", true},
+    {"teorfrac.htm, 300 rows of cells padded by 100000 pixels",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"),
+                      kPage + "<table>" + Repeat("<tr><td style=\"padding-top:100000px\">x</td></tr>", 300) +
+                          "</table><p>end</p>" + kPageEnd);
+     },
+     "built-in", "empty", false},
     {"teorfrac.htm, 600 rows of colspan 20000",
      [](const QDir& d) {
          return Write(d.filePath("teorfrac.htm"),
                       kPage + "<table>" + Repeat("<tr><td colspan=\"20000\">x</td></tr>", 600) + "</table>" + kPageEnd);
+     },
+     "built-in", "empty", false},
+    {"teorfrac.htm, a chain of 20000 tiny style sheets, linked",
+     [](const QDir& d) { return ImportChain(d, 20000, "<link rel=stylesheet type=text/css href=c0.css>"); },
+     "built-in", "shown", false},
+    {"teorfrac.htm, a chain of 20000 tiny style sheets, imported by the page's style",
+     [](const QDir& d) { return ImportChain(d, 20000, "<style>@import \"c0.css\";</style>"); },
+     "built-in", "shown", false},
+    {"teorfrac.htm, a style sheet importing itself under 2000 new names",
+     [](const QDir& d) { return SelfImport(d, 2000); }, "built-in", "shown", false},
+    {"teorfrac.htm, a style sheet importing itself under 10000 new names",
+     [](const QDir& d) { return SelfImport(d, 10000); }, "built-in", "shown", false},
+    // Within every bound the documents have; only the trial finds that Qt's reader would take
+    // minutes over it.
+    {"teorfrac.htm, a progressive picture with its last scan 20000 times",
+     [](const QDir& d) {
+         const QByteArray jpeg = RepeatedScans(20000);
+         return !jpeg.isEmpty() && jpeg.size() < 1024 * 1024 && Write(d.filePath("scans.jpg"), jpeg) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=scans.jpg>" + kPageEnd);
      },
      "built-in", "empty", false},
     {"teorfrac.htm, one letter with 100000 combining marks",
