@@ -1,6 +1,10 @@
 #include "RadioGroup.h"
 
+#include <algorithm>
+
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {}
 
@@ -64,13 +68,33 @@ void RadioGroup::resizeEvent(QResizeEvent* e)
     ArrangeButtons();
 }
 
-// The items share the height below the caption evenly, one column.
+QRect RadioGroup::ItemArea() const
+{
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    QRect area = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
+    // Fusion draws the frame's top line under a caption row as high as the taller of the
+    // caption's text and a radio indicator, but starts the contents under the text alone: in
+    // a small font the first item would sit on the line.
+    const int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option, this);
+    area.setTop(area.top() + std::max(0, indicator - fontMetrics().height()));
+    return area;
+}
+
+int RadioGroup::HeightFor(int itemsHeight) const
+{
+    // The frame and the caption take the same height around the item area at any size.
+    return height() - ItemArea().height() + itemsHeight;
+}
+
+// The items share the item area's height evenly, one column.
 void RadioGroup::ArrangeButtons()
 {
     if (buttons_.empty())
         return;
-    const int top = fontMetrics().height();
-    const int avail = std::max(0, height() - top - 4);
+    const QRect area = ItemArea();
+    const int top = area.top();
+    const int avail = std::max(0, area.height());
     const int n = static_cast<int>(buttons_.size());
     const int rowH = std::max(1, avail / n);
     for (int i = 0; i < n; ++i) {

@@ -21,6 +21,10 @@ public:
     void AddItem(const QString& text);
     void SetItems(const QStringList& items);
     QRadioButton* Button(int index) const;
+    // Where the items go: inside the frame, below the caption, as the style draws them.
+    QRect ItemArea() const;
+    // The group's height that holds items of this total height in its item area.
+    int HeightFor(int itemsHeight) const;
 
 signals:
     void Click();
