@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
+#include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleOptionGroupBox>
+#include <qdrawutil.h>
+
+namespace {
+// The caption's left edge, as the classic group box has it.
+constexpr int kCaptionLeft = 8;
+}
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {}
 
@@ -68,23 +74,37 @@ void RadioGroup::resizeEvent(QResizeEvent* e)
     ArrangeButtons();
 }
 
+QRect RadioGroup::CaptionRect() const
+{
+    const int height = fontMetrics().height();
+    if (title().isEmpty())
+        return {kCaptionLeft, 0, 0, height};
+    const int width = std::min(fontMetrics().horizontalAdvance(title()) + 2, this->width() - 2 * kCaptionLeft);
+    return {kCaptionLeft, 0, std::max(0, width), height};
+}
+
 QRect RadioGroup::ItemArea() const
 {
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
-    QRect area = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this);
-    // Fusion draws the frame's top line under a caption row as high as the taller of the
-    // caption's text and a radio indicator, but starts the contents under the text alone: in
-    // a small font the first item would sit on the line.
-    const int indicator = style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, &option, this);
-    area.setTop(area.top() + std::max(0, indicator - fontMetrics().height()));
-    return area;
+    const int top = fontMetrics().height();
+    return {0, top, width(), std::max(0, height() - top - 4)};
 }
 
 int RadioGroup::HeightFor(int itemsHeight) const
 {
-    // The frame and the caption take the same height around the item area at any size.
-    return height() - ItemArea().height() + itemsHeight;
+    return fontMetrics().height() + 4 + itemsHeight;
+}
+
+void RadioGroup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int line = fontMetrics().height() / 2;
+    qDrawShadeRect(&painter, QRect(0, line, width(), height() - line), palette(), true, 1, 0);
+    if (title().isEmpty())
+        return;
+    const QRect caption = CaptionRect();
+    painter.fillRect(caption, palette().window());
+    style()->drawItemText(&painter, caption.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                          isEnabled(), title(), QPalette::WindowText);
 }
 
 // The items share the item area's height evenly, one column.

@@ -13,8 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionGroupBox>
 
 #include "Gauge.h"
 #include "PageControl.h"
@@ -94,11 +92,7 @@ inline std::vector<std::string> GroupItemsOutsideTheirFrame(TForm1* f)
     std::vector<std::string> found;
     for (RadioGroup* g : {f->RadioGroup1, f->RadioGroup2}) {
         const QRect inside = InsidePaintedFrame(g);
-        QStyleOptionGroupBox option;
-        option.initFrom(g);
-        option.text = g->title();
-        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-        const QRect caption = g->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, g);
+        const QRect caption = g->CaptionRect();
         if (inside.isEmpty()) {
             found.push_back(Name(g) + " draws no frame");
             continue;
