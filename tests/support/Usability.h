@@ -3,6 +3,7 @@
 // What a user needs of the explorer page at whatever size the window has: every control
 // reachable and readable. Shared by the offscreen window tests and the probe that the tests
 // under a real window manager drive.
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>

@@ -2,6 +2,7 @@
 // and the window's size changes after start-up. Offscreen, with a display that says so.
 #include "WindowFixture.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
