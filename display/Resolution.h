@@ -48,8 +48,8 @@ struct DisplayModeRecord {
 
 // The display-mode catalogue: the screen size at creation and the standard modes the display
 // accepts, with the start-up size among them when it is not a standard one (so a switch can be
-// undone without quitting). Under X the colour depth cannot be changed, so the 16 bits per pixel of the record
-// travel with it but the display keeps its depth.
+// undone without quitting). Under X the colour depth cannot be changed, so the 16 bits per
+// pixel of the record travel with it but the display keeps its depth.
 class TResol {
 public:
     using Mode = std::pair<int32_t, int32_t>;

@@ -7,8 +7,8 @@ class TForm1;
 // Fits the main window, frame included, to the room the desktop gives it (the primary
 // monitor's work area, read afresh; on a room wider than the explorer page can use, the
 // usable part of it, centred; on a room taller than it can use, the usable part at its top)
-// and places every control of the explorer page from the page's
-// size. Reaches the window through Form1, which must be set.
+// and places every control of the explorer page from the page's size. Reaches the window
+// through Form1, which must be set.
 void ArrangeForm();
 // The same for the window's own place and outer size, when the window manager or the user
 // has given it another size; a page wider or taller than usable is laid out at the usable

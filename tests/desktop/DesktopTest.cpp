@@ -439,8 +439,8 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
         const Rect frame = OuterRect(d, window);
         const int h = height > 0 ? height : area.h - (frame.h - before.h);
         const std::string size = std::to_string(width) + "x" + std::to_string(h);
-        ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e 0,-1,-1," + std::to_string(width) + "," + std::to_string(h)),
-                  0);
+        const std::string geometry = "0,-1,-1," + std::to_string(width) + "," + std::to_string(h);
+        ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e " + geometry), 0);
         ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == before); })) << "the window was not made " << size;
         expectFits(("set by the user to " + size).c_str());
     }
