@@ -31,9 +31,10 @@ qreal BodyCharacterWidth(const QTextDocument& document)
     return advance / qreal(characters);
 }
 
-ReadingColumn::ReadingColumn(QTextEdit* box, int characters) : QObject(box), box_(box), characters_(characters)
+ReadingColumn::ReadingColumn(QTextEdit* box, int characters)
+    : QObject(box), box_(box), viewport_(box->viewport()), characters_(characters)
 {
-    box_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     // Setting the margins below changes the content too; the second pass finds them set.
     connect(box_, &QTextEdit::textChanged, this, [this] {
         if (applying_)
@@ -52,7 +53,9 @@ qreal ReadingColumn::ColumnWidth() const
 
 bool ReadingColumn::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == box_->viewport() && event->type() == QEvent::Resize)
+    // The viewport is compared by its address alone: it sends events while the box around it
+    // is being destroyed, when the box is no longer a text box.
+    if (watched == viewport_ && event->type() == QEvent::Resize)
         Apply();
     return QObject::eventFilter(watched, event);
 }
@@ -70,7 +73,7 @@ void ReadingColumn::Apply()
     QTextFrameFormat format = root->frameFormat();
     const qreal own = document->documentMargin();
     // Half a pixel either way would only move the text back and forth; whole pixels.
-    const qreal side = std::max(own, std::floor((box_->viewport()->width() - ColumnWidth()) / 2));
+    const qreal side = std::max(own, std::floor((viewport_->width() - ColumnWidth()) / 2));
     if (format.leftMargin() != side || format.rightMargin() != side) {
         format.setLeftMargin(side);
         format.setRightMargin(side);

@@ -4,6 +4,7 @@
 
 class QTextDocument;
 class QTextEdit;
+class QWidget;
 
 // Keeps the lines of a text box to a length that reads well. On a box wider than that, the
 // text takes a column as wide as `characters` characters of the document's body text (its
@@ -26,6 +27,7 @@ private:
     void Apply();
 
     QTextEdit* box_;
+    QWidget* viewport_;
     int characters_;
     // The body text's average advance, measured when the content changes.
     qreal characterWidth_ = 0;
