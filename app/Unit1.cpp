@@ -33,6 +33,7 @@
 #include "PictureSurface.h"
 #include "Preview.h"
 #include "RadioGroup.h"
+#include "ReadingColumn.h"
 #include "ResizeSettler.h"
 #include "Resolution.h"
 #include "RtfReader.h"
@@ -310,6 +311,8 @@ void TForm1::BuildControls()
     }
     Theory->setOpenLinks(true);
     Theory->setOpenExternalLinks(false);
+    // Lines of about 90 characters at most, the column centred on a wide window.
+    new ReadingColumn(Theory, 86);
 }
 
 void TForm1::ConnectHandlers()

@@ -1,5 +1,6 @@
 #include "Resolution.h"
 
+#include <algorithm>
 #include <string>
 
 #include "DisplayRestorer.h"
@@ -7,14 +8,22 @@
 
 namespace {
 
-std::vector<TResol::Mode> AcceptedModes(DisplayService& display)
+// The standard modes the display accepts, in table order. A start-up size outside the table
+// that the display accepts joins them, in order of size (width, then height, as the table
+// runs), so that the user can come back to the screen's own mode after a switch.
+std::vector<TResol::Mode> AcceptedModes(DisplayService& display, const DisplayModeRecord& startUp)
 {
     std::vector<TResol::Mode> modes;
+    bool standard = false;
     for (const StandardMode& entry : StandardModes) {
         const DisplayModeRecord probe = DisplayModeRecord::For(entry.Width, entry.Height);
+        standard = standard || (probe.PelsWidth == startUp.PelsWidth && probe.PelsHeight == startUp.PelsHeight);
         if (display.TestMode(int(probe.PelsWidth), int(probe.PelsHeight)))
             modes.emplace_back(int32_t(probe.PelsWidth), int32_t(probe.PelsHeight));
     }
+    const TResol::Mode own(int32_t(startUp.PelsWidth), int32_t(startUp.PelsHeight));
+    if (!standard && display.TestMode(own.first, own.second))
+        modes.insert(std::upper_bound(modes.begin(), modes.end(), own), own);
     return modes;
 }
 
@@ -28,7 +37,7 @@ DisplayModeRecord CurrentMode(DisplayService& display)
 
 TResol::TResol(DisplayService& display)
     : SavedMode(CurrentMode(display)),
-      Modes(AcceptedModes(display)),
+      Modes(AcceptedModes(display, SavedMode)),
       ModeCount(uint8_t(Modes.size())),
       display_(display)
 {

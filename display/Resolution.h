@@ -47,13 +47,15 @@ struct DisplayModeRecord {
 };
 
 // The display-mode catalogue: the screen size at creation and the standard modes the display
-// accepts. Under X the colour depth cannot be changed, so the 16 bits per pixel of the record
-// travel with it but the display keeps its depth.
+// accepts, with the start-up size among them when it is not a standard one (so a switch can be
+// undone without quitting). Under X the colour depth cannot be changed, so the 16 bits per
+// pixel of the record travel with it but the display keeps its depth.
 class TResol {
 public:
     using Mode = std::pair<int32_t, int32_t>;
 
-    // Records the screen's current size and tests every standard mode, in table order.
+    // Records the screen's current size and tests every standard mode, in table order, then
+    // the start-up size when the table lacks it.
     explicit TResol(DisplayService& display);
     // Puts the user's display back (RestoreMode).
     ~TResol();
@@ -61,8 +63,9 @@ public:
     TResol(const TResol&) = delete;
     TResol& operator=(const TResol&) = delete;
 
-    // The screen size at creation, then the accepted modes in table order; fixed once
-    // creation ends.
+    // The screen size at creation, then the accepted modes in order of size (the table's
+    // order, the start-up size in its place among them); fixed once creation ends. At most
+    // nine.
     const DisplayModeRecord SavedMode;
     const std::vector<Mode> Modes;
     const uint8_t ModeCount;

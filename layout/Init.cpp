@@ -1,5 +1,6 @@
 #include "Init.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <QLabel>
@@ -29,9 +30,9 @@ int HalfEven(int w)
 
 namespace {
 
-constexpr int kAnyWidth = std::numeric_limits<int>::max();
+constexpr int kAny = std::numeric_limits<int>::max();
 
-void ArrangeSteps(TForm1* f, const QRect& room, int pageWidthLimit);
+void ArrangeSteps(TForm1* f, const QRect& room, int pageWidthLimit, int pageHeightLimit);
 
 // The frame the window manager puts around the window, learnt before the window is sized so
 // that the window with its frame covers the room and no more; and the window's least size.
@@ -57,27 +58,37 @@ QMargins PrepareWindow(TForm1* f)
 // A room wider than the explorer page can use for its height (a 16:9 screen) would squeeze
 // the strip under the pictures until the controls there overlap or vanish. The window then
 // keeps the room's full height and takes the widest width whose strip still holds them,
-// centred across the room (an odd pixel left over goes to the right). Other rooms are used
-// whole.
+// centred across the room (an odd pixel left over goes to the right).
+// A room taller than the page can use for its width (a portrait monitor, a half-screen tile)
+// would grow the strip, and with it the sketch box, until the box covers the buttons beside
+// it. The window then keeps the room's full width and takes the tallest height at which the
+// box stays clear of them, at the top of the room: the tab row stays where the title bar
+// leads the eye, and the page's content starts where it starts on every other room. Other
+// rooms are used whole.
 QRect UsableRoom(TForm1* f, const QRect& room, const QMargins& frame)
 {
     const QMargins around = f->PageControl1->contentsMargins();
-    const int pageHeight = room.height() - frame.top() - frame.bottom() - around.top() - around.bottom();
-    const int width = UsablePageWidth(f, pageHeight) + around.left() + around.right() + frame.left() + frame.right();
-    if (room.width() <= width)
-        return room;
-    return {room.left() + (room.width() - width) / 2, room.top(), width, room.height()};
+    const QMargins outside = around + frame;
+    const int pageHeight = room.height() - outside.top() - outside.bottom();
+    const int width = UsablePageWidth(f, pageHeight) + outside.left() + outside.right();
+    if (room.width() > width)
+        return {room.left() + (room.width() - width) / 2, room.top(), width, room.height()};
+    const int pageWidth = room.width() - outside.left() - outside.right();
+    const int height = UsablePageHeight(f, pageWidth) + outside.top() + outside.bottom();
+    if (room.height() > height)
+        return {room.left(), room.top(), room.width(), height};
+    return room;
 }
 
 void ArrangeForm()
 {
     const QMargins frame = PrepareWindow(Form1);
-    ArrangeSteps(Form1, UsableRoom(Form1, Form1->Display().WorkArea(), frame), kAnyWidth);
+    ArrangeSteps(Form1, UsableRoom(Form1, Form1->Display().WorkArea(), frame), kAny, kAny);
 }
 
 void ArrangeFormIn(const QRect& room)
 {
-    ArrangeSteps(Form1, room, kAnyWidth);
+    ArrangeSteps(Form1, room, kAny, kAny);
 }
 
 void ArrangeFormInPlace()
@@ -86,18 +97,24 @@ void ArrangeFormInPlace()
     PrepareWindow(f);
     // A window made wider than its height can use (maximised on a wide monitor, or dragged)
     // keeps its size; the explorer page is laid out at the usable width, centred, and the rest
-    // of the page control stays empty. The theory and About pages keep the whole width.
+    // of the page control stays empty. A window made taller than its width can use (tiled to
+    // half a screen, narrowed, maximised on a portrait monitor) likewise keeps its size; the
+    // page is laid out at the usable height, at the top, and the rest below stays empty. The
+    // theory and About pages keep the whole window.
     const QMargins around = f->PageControl1->contentsMargins();
-    ArrangeSteps(f, QRect(Left(f), Top(f), Width(f), Height(f)),
-                 UsablePageWidth(f, f->height() - around.top() - around.bottom()));
+    const int pageWidth = f->width() - around.left() - around.right();
+    const int pageHeight = f->height() - around.top() - around.bottom();
+    const int widthLimit = UsablePageWidth(f, pageHeight);
+    ArrangeSteps(f, QRect(Left(f), Top(f), Width(f), Height(f)), widthLimit,
+                 UsablePageHeight(f, std::min(pageWidth, widthLimit)));
 }
 
 namespace {
 
 // Every assignment takes effect at once and later ones read values back as they now
 // stand, so the order below is part of the result. The room takes the place of the screen;
-// the explorer page is held to the width limit.
-void ArrangeSteps(TForm1* f, const QRect& room, int pageWidthLimit)
+// the explorer page is held to the limits, centred across the page control and at its top.
+void ArrangeSteps(TForm1* f, const QRect& room, int pageWidthLimit, int pageHeightLimit)
 {
     // Window and pages.
     SetTop(f, room.top());
@@ -114,6 +131,8 @@ void ArrangeSteps(TForm1* f, const QRect& room, int pageWidthLimit)
     if (Width(f->TabSheet1) > pageWidthLimit)
         SetWidth(f->TabSheet1, pageWidthLimit);
     SetLeft(f->TabSheet1, (ClientWidth(f->PageControl1) - Width(f->TabSheet1)) / 2);
+    if (Height(f->TabSheet1) > pageHeightLimit)
+        SetHeight(f->TabSheet1, pageHeightLimit);
 
     const auto W = [f] { return Width(f->TabSheet1); };
     const auto H = [f] { return Height(f->TabSheet1); };

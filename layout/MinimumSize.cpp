@@ -16,13 +16,13 @@
 
 namespace {
 
-// A radio group shows its caption, then its items one under another.
+// A radio group shows its caption, then its items one under another inside its frame.
 int GroupHeightNeeded(const RadioGroup* g)
 {
     int items = 0;
     for (int i = 0; g->Button(i); ++i)
         items += g->Button(i)->sizeHint().height();
-    return g->fontMetrics().height() + 4 + items;
+    return g->HeightFor(items);
 }
 
 int RightOf(const QWidget* w) { return Left(w) + Width(w); }
@@ -99,4 +99,15 @@ int UsablePageWidth(TForm1* f, int pageHeight)
     const int m = pageHeight - Height(f->StatusBar1) - n.strip;
     const int widest = m < 0 ? 0 : (m % 2 == 0 ? 2 * m + 1 : 2 * m);
     return std::max(widest, SmallestPageWidth(n));
+}
+
+int UsablePageHeight(TForm1* f, int pageWidth)
+{
+    const PageNeeds n = Needs(f);
+    // The sketch box's frame is p wide at W - 2 - p, with p = H - b - 6 - status and
+    // b = R(W/2) - 6, so it stays right of the row and the column while
+    // p <= W - 4 - max(b + rowRight, columnRight).
+    const int b = HalfEven(pageWidth) - 6;
+    const int widestSketch = pageWidth - 4 - std::max(b + n.rowRight, n.columnRight);
+    return b + 6 + Height(f->StatusBar1) + std::max(widestSketch, n.strip);
 }

@@ -14,3 +14,11 @@ QSize MinimumClientSize(TForm1* f);
 // the sketch; never narrower than the smallest page. A wider page of that height would only
 // squeeze the strip (a room wide for its height, as a 16:9 screen is).
 int UsablePageWidth(TForm1* f, int pageHeight);
+
+// The tallest explorer page of the given width whose sketch box, anchored at the lower right
+// and as high as the strip under the pictures, stays clear of the Julia picture's buttons,
+// «Разрешение» and the manual-entry column (2 pixels apart, as at the smallest size), and so of
+// the colour groups left of them; never lower than a page whose strip holds the colour groups.
+// A taller page of that width would only spread the sketch box left over them (a room tall
+// for its width: a narrow window, a half-screen tile, a portrait monitor).
+int UsablePageHeight(TForm1* f, int pageWidth);

@@ -1,6 +1,16 @@
 #include "RadioGroup.h"
 
+#include <algorithm>
+
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyle>
+#include <qdrawutil.h>
+
+namespace {
+// The caption's left edge, as the classic group box has it.
+constexpr int kCaptionLeft = 8;
+}
 
 RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent) {}
 
@@ -64,13 +74,47 @@ void RadioGroup::resizeEvent(QResizeEvent* e)
     ArrangeButtons();
 }
 
-// The items share the height below the caption evenly, one column.
+QRect RadioGroup::CaptionRect() const
+{
+    const int height = fontMetrics().height();
+    if (title().isEmpty())
+        return {kCaptionLeft, 0, 0, height};
+    const int width = std::min(fontMetrics().horizontalAdvance(title()) + 2, this->width() - 2 * kCaptionLeft);
+    return {kCaptionLeft, 0, std::max(0, width), height};
+}
+
+QRect RadioGroup::ItemArea() const
+{
+    const int top = fontMetrics().height();
+    return {0, top, width(), std::max(0, height() - top - 4)};
+}
+
+int RadioGroup::HeightFor(int itemsHeight) const
+{
+    return fontMetrics().height() + 4 + itemsHeight;
+}
+
+void RadioGroup::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const int line = fontMetrics().height() / 2;
+    qDrawShadeRect(&painter, QRect(0, line, width(), height() - line), palette(), true, 1, 0);
+    if (title().isEmpty())
+        return;
+    const QRect caption = CaptionRect();
+    painter.fillRect(caption, palette().window());
+    style()->drawItemText(&painter, caption.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, palette(),
+                          isEnabled(), title(), QPalette::WindowText);
+}
+
+// The items share the item area's height evenly, one column.
 void RadioGroup::ArrangeButtons()
 {
     if (buttons_.empty())
         return;
-    const int top = fontMetrics().height();
-    const int avail = std::max(0, height() - top - 4);
+    const QRect area = ItemArea();
+    const int top = area.top();
+    const int avail = std::max(0, area.height());
     const int n = static_cast<int>(buttons_.size());
     const int rowH = std::max(1, avail / n);
     for (int i = 0; i < n; ++i) {

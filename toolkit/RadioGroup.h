@@ -8,6 +8,10 @@ class QRadioButton;
 
 // A captioned group of radio buttons in one column. ItemIndex is -1 when none is selected.
 // Click fires only when the selection changes, whether the user or the program changed it.
+// The frame is drawn as the classic group box draws it, its top line through the middle of the
+// caption, so the items have the whole height below the caption. (Fusion draws the line below
+// a caption row as high as a radio indicator, where the first item of a low group would sit
+// on it.)
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 
@@ -21,12 +25,19 @@ public:
     void AddItem(const QString& text);
     void SetItems(const QStringList& items);
     QRadioButton* Button(int index) const;
+    // Where the caption is drawn: on the frame's top line, at the left.
+    QRect CaptionRect() const;
+    // Where the items go: inside the frame, below the caption.
+    QRect ItemArea() const;
+    // The group's height that holds items of this total height in its item area.
+    int HeightFor(int itemsHeight) const;
 
 signals:
     void Click();
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void paintEvent(QPaintEvent*) override;
 
 private:
     void ArrangeButtons();

@@ -204,11 +204,10 @@ bool Ask(Probe& probe, State& s)
                        &s.gauge.y, &s.gauge.w, &s.gauge.h, &s.pageW, &s.pageH) == 15;
 }
 
-// The sizes the layout gives an explorer page of w x (client height h) (logical pixels): the
-// pictures' side and the sketch box's.
-std::pair<int, int> LaidOutFor(int w, int h)
+// The sizes the layout gives an explorer page of w x page (logical pixels): the pictures'
+// side and the sketch box's.
+std::pair<int, int> LaidOutFor(int w, int page)
 {
-    const int page = h - kTabRow;
     const int b = HalfEven(w) - 6;
     const int p = page - b - 6 - kStatus;
     return {b - 2, std::max(0, p - 2)};
@@ -239,8 +238,10 @@ bool Settled(Display* d, Probe& probe, Window window, State& s)
         if (std::abs(s.clientW * s.ratio - now.w) >= s.ratio || std::abs(s.clientH * s.ratio - now.h) >= s.ratio)
             return false;
         // The explorer page spans the client area, or a centred part of it in a window wider
-        // than its height can use.
-        if (s.pageW > s.clientW || LaidOutFor(s.pageW, s.clientH) != std::make_pair(s.side, s.sketch))
+        // than its height can use, or the top part of it in a window taller than its width
+        // can use.
+        if (s.pageW > s.clientW || s.pageH > s.clientH - kTabRow
+            || LaidOutFor(s.pageW, s.pageH) != std::make_pair(s.side, s.sketch))
             return false;
         before = now;
     }
@@ -257,9 +258,24 @@ struct Desk {
     bool wide = false;
     const char* scaleFactor = nullptr;  // QT_SCALE_FACTOR while the program starts
     const char* resources = nullptr;    // merged into the server's X resources first
+    // A room tall for its width: the window takes the top part of it.
+    bool tall = false;
+    // Client sizes the user gives the window at the end, one after another; a height of -1 is
+    // the room's whole height (a half-screen tile).
+    std::vector<std::pair<int, int>> userSizes = {};
 };
 
 void PrintTo(const Desk& desk, std::ostream* out) { *out << desk.name; }
+
+// Whether the sketch box of a page of w x page (logical pixels), anchored at the lower right and
+// as high as the strip under the pictures, would come within 2 pixels of «Разрешение»'s right
+// edge (132 wide, right of the Julia picture's two 75-pixel buttons).
+bool SketchReachesTheButtons(int w, int page)
+{
+    const int b = HalfEven(w) - 6;
+    const int p = page - b - 6 - kStatus;
+    return w - 2 - p < b + 4 + 75 + 132 + 2;
+}
 
 class UnderWindowManager : public testing::TestWithParam<Desk> {};
 
@@ -315,11 +331,26 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
             EXPECT_TRUE(onScreen.Within(screen));
         }
         EXPECT_EQ(Unusable(probe), "") << "window " << client << ", page " << s.pageW << "x" << s.pageH;
+        // The whole height of the window, unless the sketch box would then reach the buttons:
+        // then the tallest height at which it does not, the rest left empty.
+        const int wholePage = s.clientH - kTabRow;
+        if (SketchReachesTheButtons(s.pageW, wholePage)) {
+            EXPECT_FALSE(SketchReachesTheButtons(s.pageW, s.pageH)) << "page " << s.pageW << "x" << s.pageH;
+            EXPECT_TRUE(SketchReachesTheButtons(s.pageW, s.pageH + 1)) << "page " << s.pageW << "x" << s.pageH;
+        } else {
+            EXPECT_EQ(s.pageH, wholePage);
+        }
     };
 
     expectFits("start-up");
     const Rect outer = OuterRect(d, window);
-    if (!desk.wide) {
+    if (desk.tall) {
+        // The room's whole width, the height that width can use, at the top of the room.
+        EXPECT_EQ(outer.x, area.x);
+        EXPECT_EQ(outer.y, area.y);
+        EXPECT_LE(std::abs(outer.w - area.w), int(s.ratio) - 1) << outer << " in " << area;
+        EXPECT_LT(outer.h, area.h);
+    } else if (!desk.wide) {
         // The window with its frame takes exactly the room left by the panel.
         EXPECT_EQ(outer, area);
     } else {
@@ -403,6 +434,17 @@ TEST_P(UnderWindowManager, WindowFitsTheWorkAreaAndFollowsItsSize)
         expectFits("made lower by the user");
     }
 
+    for (const auto& [width, height] : desk.userSizes) {
+        const Rect before = ClientRect(d, window);
+        const Rect frame = OuterRect(d, window);
+        const int h = height > 0 ? height : area.h - (frame.h - before.h);
+        const std::string size = std::to_string(width) + "x" + std::to_string(h);
+        const std::string geometry = "0,-1,-1," + std::to_string(width) + "," + std::to_string(h);
+        ASSERT_EQ(RunOn(x.Name(), "wmctrl -i -r " + id + " -e " + geometry), 0);
+        ASSERT_TRUE(WaitFor([&] { return !(ClientRect(d, window) == before); })) << "the window was not made " << size;
+        expectFits(("set by the user to " + size).c_str());
+    }
+
     if (desk.failedSave) {
         // The save dialog, and the error box of a failed save, open above the window that
         // stays on top, and a click on the box's button reaches it.
@@ -449,13 +491,18 @@ INSTANTIATE_TEST_SUITE_P(Desks, UnderWindowManager,
                                          Desk{"xfwm4_1280x1024", "xfwm4", 1280, 1024, false},
                                          Desk{"xfwm4_1024x768", "xfwm4", 1024, 768, false},
                                          // Today's laptops and monitors, some at twice the scale.
-                                         Desk{"openbox_1366x768", "openbox", 1366, 768, false, 30, true},
-                                         Desk{"xfwm4_1920x1080", "xfwm4", 1920, 1080, false, 24, true},
+                                         Desk{"openbox_1366x768", "openbox", 1366, 768, false, 30, true, nullptr,
+                                              nullptr, false, {{683, 713}, {781, 713}}},
+                                         Desk{"xfwm4_1920x1080", "xfwm4", 1920, 1080, false, 24, true, nullptr,
+                                              nullptr, false, {{950, -1}}},
                                          Desk{"openbox_2560x1080", "openbox", 2560, 1080, false, 24, true},
                                          Desk{"openbox_1920x1080_scale_2", "openbox", 1920, 1080, false, 24, true,
                                               "2"},
                                          Desk{"openbox_3840x2160_dpi_192", "openbox", 3840, 2160, false, 48, true,
-                                              nullptr, "Xft.dpi: 192"}),
+                                              nullptr, "Xft.dpi: 192"},
+                                         // A portrait monitor.
+                                         Desk{"openbox_1080x1920", "openbox", 1080, 1920, false, 30, false, nullptr,
+                                              nullptr, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two monitors side by side, the right one primary, under Openbox: the window opens on the

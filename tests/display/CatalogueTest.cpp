@@ -2,6 +2,7 @@
 // GetMode answers, and that the user's display comes back exactly once per switch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,9 +58,81 @@ INSTANTIATE_TEST_SUITE_P(
         CatalogueCase{"all_eight", AllEight,
                       {{640, 480}, {800, 600}, {960, 720}, {1024, 768},
                        {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}}},
-        // A size outside the table is never offered, whatever the display accepts.
+        // A size outside the table is not offered, whatever the display accepts, unless the
+        // screen starts at it (below).
         CatalogueCase{"two", {{1024, 768}, {1366, 768}, {800, 600}}, {{800, 600}, {1024, 768}}},
         CatalogueCase{"none", {{1366, 768}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct StartUpCase {
+    const char* name;
+    QSize screen;
+    Sizes accepted;
+    std::vector<Mode> modes;
+};
+
+class StartUpMode : public testing::TestWithParam<StartUpCase> {};
+
+// A start-up size outside the table is offered too, in its place by size, when the display
+// accepts it; a switch to it is like any other.
+TEST_P(StartUpMode, JoinsTheStandardModesInOrderOfSize)
+{
+    const StartUpCase& c = GetParam();
+    FakeDisplay display(c.screen, c.accepted);
+    TResol resol(display);
+
+    EXPECT_EQ(resol.Modes, c.modes);
+    const int count = int(c.modes.size());
+    ASSERT_EQ(resol.ModeCount, count);
+    ASSERT_LE(count, 9);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(resol.GetMode(uint8_t(i)), c.modes[size_t(i)]) << "index " << i;
+    EXPECT_EQ(resol.GetMode(9), Mode(count, count));
+    EXPECT_EQ(resol.SavedMode.PelsWidth, uint32_t(c.screen.width()));
+    EXPECT_EQ(resol.SavedMode.PelsHeight, uint32_t(c.screen.height()));
+    EXPECT_TRUE(display.switches.empty());
+
+    // Away to the first mode and back to the start-up size through the list.
+    const auto own = std::find(c.modes.begin(), c.modes.end(), Mode(c.screen.width(), c.screen.height()));
+    if (own == c.modes.end() || c.modes.size() < 2)
+        return;
+    const int away = own == c.modes.begin() ? 1 : 0;
+    EXPECT_EQ(resol.SetMode(uint8_t(away)), 0);
+    EXPECT_EQ(resol.SetMode(uint8_t(own - c.modes.begin())), 0);
+    EXPECT_EQ(display.ScreenSize(), c.screen);
+    EXPECT_EQ(display.switches, (std::vector<std::pair<int, int>>{c.modes[size_t(away)], *own}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, StartUpMode,
+    testing::Values(
+        // A 16:9 laptop: the largest, last.
+        StartUpCase{"laptop_1366x768",
+                    {1366, 768},
+                    [] {
+                        Sizes s = AllEight;
+                        s.insert({1366, 768});
+                        return s;
+                    }(),
+                    {{640, 480}, {800, 600}, {960, 720}, {1024, 768},
+                     {1152, 864}, {1280, 720}, {1280, 960}, {1280, 1024}, {1366, 768}}},
+        // Among the 1280-wide modes by its height.
+        StartUpCase{"wide_1280x800",
+                    {1280, 800},
+                    {{800, 600}, {1280, 720}, {1280, 800}, {1280, 1024}},
+                    {{800, 600}, {1280, 720}, {1280, 800}, {1280, 1024}}},
+        // Smaller than every standard mode the display accepts: first.
+        StartUpCase{"netbook_1024x600",
+                    {1024, 600},
+                    {{1024, 600}, {1024, 768}, {1280, 1024}},
+                    {{1024, 600}, {1024, 768}, {1280, 1024}}},
+        // A standard start-up size is listed once, in the table's place, or not at all when
+        // the display refuses it.
+        StartUpCase{"standard_1024x768", {1024, 768}, {{800, 600}, {1024, 768}}, {{800, 600}, {1024, 768}}},
+        StartUpCase{"standard_refused", {1024, 768}, {{800, 600}}, {{800, 600}}},
+        // A size the display cannot be set to (a session without mode switching) is not offered.
+        StartUpCase{"own_size_refused", {1366, 768}, {{800, 600}, {1024, 768}}, {{800, 600}, {1024, 768}}},
+        StartUpCase{"nothing_switchable", {1920, 1080}, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Writes every switch and every word to the restorer into one log, so the order shows.

@@ -202,3 +202,37 @@ TEST_F(Layout, WindowTakesTheWidthItsHeightCanUse)
         TearDown();
     }
 }
+
+// The window takes the whole screen where the sketch box fits beside the buttons, and on a
+// screen tall for its width the tallest part of it, from the top, at which the box stays
+// right of «Разрешение» (2 pixels apart, as at the smallest size) and of the C fields.
+TEST_F(Layout, WindowTakesTheHeightItsWidthCanUse)
+{
+    struct Case {
+        QSize screen;
+        bool whole;
+    };
+    for (const Case c : {Case{{1024, 768}, true}, Case{{1280, 1024}, true}, Case{{640, 480}, true},
+                         Case{{1080, 1920}, false}, Case{{768, 1024}, false}, Case{{1200, 1600}, false},
+                         Case{{800, 800}, false}}) {
+        SCOPED_TRACE(std::to_string(c.screen.width()) + "x" + std::to_string(c.screen.height()));
+        Build(c.screen);
+        EXPECT_EQ(QRect(Left(Form1), Top(Form1), Width(Form1), 0), QRect(0, 0, c.screen.width(), 0));
+        const int rightOfRow = std::max(Left(Form1->Button6) + Width(Form1->Button6),
+                                        Left(Form1->draw) + Width(Form1->draw));
+        if (c.screen.width() >= MinimumClientSize(Form1).width()) {
+            EXPECT_GE(Left(Form1->Bevel3), rightOfRow + 2);
+        }
+        if (c.whole) {
+            EXPECT_EQ(Height(Form1), c.screen.height());
+        } else {
+            EXPECT_LT(Height(Form1), c.screen.height());
+            EXPECT_EQ(Left(Form1->Bevel3), rightOfRow + 2);
+            // One pixel taller and the box would come that much closer.
+            EXPECT_EQ(Height(Form1->TabSheet1), UsablePageHeight(Form1, Width(Form1->TabSheet1)));
+            ArrangeFormIn(QRect(0, 0, Width(Form1), Height(Form1) + 1));
+            EXPECT_EQ(Left(Form1->Bevel3), rightOfRow + 1);
+        }
+        TearDown();
+    }
+}

@@ -172,6 +172,41 @@ TEST_F(Panel, WithNoModeOfTheScreensWidthOnlyApplyingLeaves)
     EXPECT_EQ(display_->ScreenSize(), QSize(1024, 768));
 }
 
+// On a 16:9 laptop the screen's own mode is in the list, last: the user switches to
+// 1024 x 768 and back to 1366 x 768 without closing the program, and the window fits each.
+TEST_F(Panel, TheScreensOwnModeIsOfferedAndSwitchingBackWorks)
+{
+    Sizes accepted = AllEight;
+    accepted.insert({1366, 768});
+    Start({1366, 768}, accepted);
+    Click(f()->Button6);
+    EXPECT_EQ(f()->RadioGroup3->Items(), AllEightItems + QStringList{"1366 X 768"});
+    EXPECT_EQ(f()->RadioGroup3->ItemIndex(), 8);
+    EXPECT_EQ(View(), OpenSameWidth);
+
+    Choose(3);
+    Click(f()->Button7);
+    EXPECT_EQ(display_->ScreenSize(), QSize(1024, 768));
+    EXPECT_EQ(QRect(Left(f()), Top(f()), Width(f()), Height(f())), QRect(0, 0, 1024, 768));
+    const int sideAt1024 = f()->Image1->width();
+
+    Click(f()->Button6);
+    EXPECT_EQ(f()->RadioGroup3->ItemIndex(), 3);
+    Choose(8);
+    EXPECT_EQ(View(), OpenOtherWidth);
+    Click(f()->Button7);
+    EXPECT_EQ(View(), Closed);
+    EXPECT_EQ(display_->switches, (std::vector<std::pair<int, int>>{{1024, 768}, {1366, 768}}));
+    EXPECT_EQ(display_->ScreenSize(), QSize(1366, 768));
+    // The window takes the screen's height again and the width that height can use,
+    // centred, and the pictures are drawn at their new size.
+    EXPECT_EQ(Top(f()), 0);
+    EXPECT_EQ(Height(f()), 768);
+    EXPECT_LE(std::abs(2 * Left(f()) + Width(f()) - 1366), 1);
+    EXPECT_GT(f()->Image1->width(), sideAt1024);
+    EXPECT_EQ(f()->State().PointGrid.Columns(), f()->Image1->width() + 1);
+}
+
 TEST_F(Panel, ApplyingFitsTheWindowAndRendersTheSameViewsAtTheNewSize)
 {
     Start({800, 600}, AllEight);

@@ -1,6 +1,7 @@
 // The whole window on a real X server for the end-to-end test: starts as the program does
 // (display service, window, exit restore), opens the resolution panel, chooses the size given
-// as argument and applies it with real clicks. Then it tells the test
+// as argument and applies it with real clicks; given several sizes, it applies each in turn.
+// Then it tells the test
 // "switched <guard pid> <window id> <picture side before> <picture side after> <grid columns>"
 // and waits to be ended; the line "close" on its standard input closes the window. The line
 // "render" starts a render far longer than any test waits: the Julia set of a C on the main
@@ -33,11 +34,10 @@
 int main(int argc, char** argv)
 {
     Application app(argc, argv);
-    if (argc != 2) {
-        std::cerr << "usage: panel_window_probe 'W X H'\n";
+    if (argc < 2) {
+        std::cerr << "usage: panel_window_probe 'W X H' ...\n";
         return 64;
     }
-    const QString item = QString::fromUtf8(argv[1]);
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);
     ExitRestorer& restorer = InstallDisplayRestore(*Form1->Resol);
@@ -48,25 +48,28 @@ int main(int argc, char** argv)
     }
     const int before = Form1->Image1->width();
 
-    QTest::mouseClick(Form1->Button6, Qt::LeftButton);
-    const int index = int(Form1->RadioGroup3->Items().indexOf(item));
-    if (index < 0) {
-        std::cerr << "panel_window_probe: no item " << argv[1] << "\n";
-        return 1;
+    for (int arg = 1; arg < argc; ++arg) {
+        const QString item = QString::fromUtf8(argv[arg]);
+        QTest::mouseClick(Form1->Button6, Qt::LeftButton);
+        const int index = int(Form1->RadioGroup3->Items().indexOf(item));
+        if (index < 0) {
+            std::cerr << "panel_window_probe: no item " << argv[arg] << "\n";
+            return 1;
+        }
+        // Where a user clicks an item: on its circle or its text.
+        QRadioButton* choice = Form1->RadioGroup3->Button(index);
+        QStyleOptionButton option;
+        option.initFrom(choice);
+        option.text = choice->text();
+        const QRect clickable = choice->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, choice);
+        QTest::mouseClick(choice, Qt::LeftButton, Qt::NoModifier, clickable.center());
+        if (!Form1->Button7->isVisible()) {
+            std::cerr << "panel_window_probe: " << argv[arg] << " is the current width\n";
+            return 1;
+        }
+        QTest::mouseClick(Form1->Button7, Qt::LeftButton);
+        QCoreApplication::processEvents();
     }
-    // Where a user clicks an item: on its circle or its text.
-    QRadioButton* choice = Form1->RadioGroup3->Button(index);
-    QStyleOptionButton option;
-    option.initFrom(choice);
-    option.text = choice->text();
-    const QRect clickable = choice->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, choice);
-    QTest::mouseClick(choice, Qt::LeftButton, Qt::NoModifier, clickable.center());
-    if (!Form1->Button7->isVisible()) {
-        std::cerr << "panel_window_probe: " << argv[1] << " is the current width\n";
-        return 1;
-    }
-    QTest::mouseClick(Form1->Button7, Qt::LeftButton);
-    QCoreApplication::processEvents();
     // A round trip on Qt's own connection: the server has the window's new geometry when the
     // test asks for it.
     if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())

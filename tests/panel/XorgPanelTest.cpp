@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 
@@ -16,6 +17,7 @@ namespace {
 using xorgtest::Probe;
 using xorgtest::XorgSuite;
 using xorgtest::ProcessEnd;
+using xorgtest::XorgServer;
 
 struct Ending {
     const char* name;
@@ -87,5 +89,51 @@ INSTANTIATE_TEST_SUITE_P(Endings, XorgPanel,
                                          Ending{"sigkill", SIGKILL, true, SIGKILL},
                                          Ending{"sigterm_during_render", SIGTERM, false, 128 + SIGTERM, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A 16:9 screen's own mode is not a standard one: the list offers it too, and the user gets
+// the screen back after a switch without closing the program; closing then changes nothing
+// more than the switch back did. (1360 x 768: the dummy driver takes widths in steps of 8, so
+// it has no 1366 x 768.)
+TEST(XorgLaptop, SwitchesToAStandardModeAndBackToTheScreensOwn)
+{
+    XorgServer server({"1360x768", "1024x768", "800x600"});
+    if (!server.Running())
+        GTEST_SKIP() << server.Failure();
+    ASSERT_EQ(server.Size(), QSize(1360, 768));
+    Probe probe(WINDOW_PROBE, {"1024 X 768", "1360 X 768"}, server.Name());
+    ASSERT_TRUE(probe.Started());
+    const std::string line = probe.ReadLine();
+    int guardPid = 0;
+    unsigned long window = 0;
+    int sideBefore = 0;
+    int sideAfter = 0;
+    int gridColumns = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "switched %d %lu %d %d %d", &guardPid, &window, &sideBefore, &sideAfter,
+                          &gridColumns),
+              5)
+        << "the probe said: " << line;
+    ProcessEnd guardEnd(guardPid);
+
+    EXPECT_EQ(server.Size(), QSize(1360, 768));
+    int x = -1;
+    int y = -1;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(server.WindowGeometry(window, x, y, width, height));
+    // The room's height, the width that height can use, centred, as at start-up.
+    EXPECT_EQ(y, 0);
+    EXPECT_EQ(height, 768);
+    EXPECT_LE(std::abs(2 * x + width - 1360), 1) << x << " " << width;
+    EXPECT_EQ(sideAfter, sideBefore);
+    EXPECT_EQ(gridColumns, sideAfter + 1);
+
+    ASSERT_TRUE(probe.Send("close"));
+    const int status = probe.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    if (guardPid > 0) {
+        EXPECT_TRUE(guardEnd.Wait()) << "the guard process did not end";
+    }
+    EXPECT_EQ(server.Size(), QSize(1360, 768));
+}
 
 } // namespace

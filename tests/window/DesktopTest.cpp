@@ -2,6 +2,7 @@
 // and the window's size changes after start-up. Offscreen, with a display that says so.
 #include "WindowFixture.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,6 +184,57 @@ TEST_F(Desktop, WideRoomsKeepEveryControlUsable)
         EXPECT_EQ(Width(f()->TabSheet1), page);
         const int pageLeft = f()->TabSheet1->mapTo(f(), QPoint(0, 0)).x();
         EXPECT_LE(std::abs(pageLeft - (f()->width() - 1 - (pageLeft + page - 1))), 1) << pageLeft;
+        EXPECT_EQ(usability::Problems(f()), std::vector<std::string>{});
+        TearDown();
+    }
+}
+
+// A room tall for its width (a portrait monitor, a half-screen tile, a window made narrow):
+// the sketch box, as high as the strip under the pictures, would spread left over the Julia
+// picture's buttons, «Разрешение» and the colour groups. The page is laid out at the tallest
+// height at which it does not, at the top, the rest left empty: at start-up the window takes
+// that height of the room, and a window given more keeps its size.
+TEST_F(Desktop, TallRoomsKeepEveryControlUsable)
+{
+    struct TallRoom {
+        Room room;
+        QSize screen;
+        QSize userClient;  // given by the user or the window manager after start-up; empty: none
+    };
+    const TallRoom rooms[] = {
+        {{"portrait 1080x1920 with a 30-pixel bottom panel", QRect(0, 0, 1080, 1890), QMargins(2, 24, 2, 4)},
+         {1080, 1920},
+         {}},
+        {{"1366x768 laptop, half the screen", QRect(0, 0, 1366, 738), QMargins(2, 24, 2, 4)}, {1366, 768}, {683, 713}},
+        {{"1366x768 laptop, narrowed", QRect(0, 0, 1366, 738), QMargins(2, 24, 2, 4)}, {1366, 768}, {781, 713}},
+        {{"1920x1080, half-screen tile", QRect(0, 0, 1920, 1080), QMargins(2, 24, 2, 2)}, {1920, 1080}, {950, 1046}},
+    };
+    for (const TallRoom& t : rooms) {
+        SCOPED_TRACE(t.room.name);
+        StartOn(t.room, t.screen);
+        if (t.userClient.isEmpty()) {
+            // The room's width, the height that width can use, at the top of the room.
+            const QRect outer(Left(f()), Top(f()), Width(f()), Height(f()));
+            EXPECT_EQ(outer.topLeft(), t.room.workArea.topLeft());
+            EXPECT_EQ(outer.width(), t.room.workArea.width());
+            EXPECT_LT(outer.height(), t.room.workArea.height());
+            EXPECT_EQ(QSize(Width(f()->TabSheet1), Height(f()->TabSheet1)), PageFor(f()->size()));
+        } else {
+            f()->resize(t.userClient);
+            f()->FormResize();
+            // At most the window's least size larger than asked.
+            EXPECT_EQ(f()->size(), t.userClient.expandedTo(f()->minimumSize()));
+            const QSize page = PageFor(f()->size());
+            EXPECT_EQ(Width(f()->TabSheet1), page.width());
+            EXPECT_LT(Height(f()->TabSheet1), page.height());
+            EXPECT_EQ(f()->TabSheet1->mapTo(f(), QPoint(0, 0)).y(), f()->PageControl1->contentsRect().top());
+        }
+        // Laid out at the tallest height: the sketch box's frame stands 2 pixels right of
+        // «Разрешение», or of the manual-entry column where that reaches further.
+        const int clearOf = std::max(Left(f()->Button6) + Width(f()->Button6), Left(f()->draw) + Width(f()->draw));
+        EXPECT_EQ(Left(f()->Bevel3), clearOf + 2);
+        // The status line closes the page, right under the strip.
+        EXPECT_EQ(Top(f()->StatusBar1) + Height(f()->StatusBar1), ClientHeight(f()->TabSheet1));
         EXPECT_EQ(usability::Problems(f()), std::vector<std::string>{});
         TearDown();
     }
