@@ -14,6 +14,15 @@ namespace {
 // (it should never), with room for a machine that is busy with other work.
 constexpr int kDeadlineFactorMs = 4000;
 
+// A build with the sanitizers (the tests' second run) reads and lays out documents several
+// times slower; the trial's time is scaled to match, so a document within the bounds still
+// passes there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlowdown = 8;
+#else
+constexpr int kSlowdown = 1;
+#endif
+
 } // namespace
 
 QString DocumentTrialHelperPath()
@@ -44,13 +53,14 @@ void DocumentTrial::Run(const QStringList& arguments, const TrialLimits& limits)
     }
     child_ = std::make_unique<QProcess>();
     child_->setProgram(helper);
-    child_->setArguments(arguments + QStringList{QString::number(limits.CpuSeconds),
+    const int cpuSeconds = limits.CpuSeconds * kSlowdown;
+    child_->setArguments(arguments + QStringList{QString::number(cpuSeconds),
                                                  QString::number(limits.AddressSpaceMegabytes)});
     // What Qt's readers say about a crafted file (a warning for every bad scan of a picture)
     // is no message for the user.
     child_->setStandardErrorFile(QProcess::nullDevice());
     child_->setStandardInputFile(QProcess::nullDevice());
-    deadline_ = QDeadlineTimer(qint64(limits.CpuSeconds) * kDeadlineFactorMs);
+    deadline_ = QDeadlineTimer(qint64(cpuSeconds) * kDeadlineFactorMs);
     child_->start();
 }
 

@@ -332,7 +332,7 @@ TEST_F(SafeFileWriter, LaterSaveRemovesOnlyTemporariesOfKilledSaves)
 TEST_F(SafeFileWriter, TemporaryNamesFitAndAreRecognised)
 {
     const std::string names[] = {"a.jpg", std::string(254, 'n'), QString(200, QChar(0x0436)).toStdString(),
-                                 "x" + QString(150, QChar(0x1F600)).toStdString()};
+                                 "x" + QStringLiteral("\U0001F600").repeated(150).toStdString()};
     for (const std::string& name : names) {
         SCOPED_TRACE(name.substr(0, 20));
         const std::string temporary = NewSaveTemporaryName(name);
