@@ -32,6 +32,24 @@ void PrintTo(const Ending& ending, std::ostream* out)
     *out << ending.name;
 }
 
+// What the window probe says once it has switched.
+struct Switched {
+    int guardPid = 0;
+    unsigned long window = 0;
+    int sideBefore = 0;
+    int sideAfter = 0;
+    int gridColumns = 0;
+};
+
+testing::AssertionResult ReadSwitched(Probe& probe, Switched& s)
+{
+    const std::string line = probe.ReadLine();
+    if (std::sscanf(line.c_str(), "switched %d %lu %d %d %d", &s.guardPid, &s.window, &s.sideBefore, &s.sideAfter,
+                    &s.gridColumns) == 5)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the probe said: " << line;
+}
+
 class XorgPanel : public XorgSuite<testing::TestWithParam<Ending>> {};
 
 TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
@@ -39,16 +57,9 @@ TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
     const Ending& ending = GetParam();
     Probe probe(WINDOW_PROBE, {"800 X 600"}, server_->Name());
     ASSERT_TRUE(probe.Started());
-    const std::string line = probe.ReadLine();
-    int guardPid = 0;
-    unsigned long window = 0;
-    int sideBefore = 0;
-    int sideAfter = 0;
-    int gridColumns = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "switched %d %lu %d %d %d", &guardPid, &window, &sideBefore, &sideAfter,
-                          &gridColumns),
-              5)
-        << "the probe said: " << line;
+    Switched switched;
+    ASSERT_TRUE(ReadSwitched(probe, switched));
+    const auto [guardPid, window, sideBefore, sideAfter, gridColumns] = switched;
     ProcessEnd guardEnd(guardPid);
 
     EXPECT_EQ(server_->Size(), QSize(800, 600));
@@ -102,16 +113,9 @@ TEST(XorgLaptop, SwitchesToAStandardModeAndBackToTheScreensOwn)
     ASSERT_EQ(server.Size(), QSize(1360, 768));
     Probe probe(WINDOW_PROBE, {"1024 X 768", "1360 X 768"}, server.Name());
     ASSERT_TRUE(probe.Started());
-    const std::string line = probe.ReadLine();
-    int guardPid = 0;
-    unsigned long window = 0;
-    int sideBefore = 0;
-    int sideAfter = 0;
-    int gridColumns = 0;
-    ASSERT_EQ(std::sscanf(line.c_str(), "switched %d %lu %d %d %d", &guardPid, &window, &sideBefore, &sideAfter,
-                          &gridColumns),
-              5)
-        << "the probe said: " << line;
+    Switched switched;
+    ASSERT_TRUE(ReadSwitched(probe, switched));
+    const auto [guardPid, window, sideBefore, sideAfter, gridColumns] = switched;
     ProcessEnd guardEnd(guardPid);
 
     EXPECT_EQ(server.Size(), QSize(1360, 768));
