@@ -14,6 +14,8 @@
 //   ran, the columns of both pictures, how often Qt's Wayland backing store waited for a
 //   buffer, and then C (stored imaginary part) and the colour count.
 //   quit            -> closes the window
+// With FRAMES_TRACE set, each paint-and-flush pass of the window is written to standard error
+// with the window's size and the time since the start, to see what a compositor's sizes bring.
 #include <chrono>
 #include <cstdio>
 #include <iostream>
