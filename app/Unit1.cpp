@@ -366,15 +366,18 @@ void TForm1::FormCreate()
     ArrangeForm();
 
     // Each optional document is laid out in a trial process first, beside the renders; one that
-    // fails there counts as missing.
+    // fails there counts as missing. A file that appears only after the renders has its trial then.
     const QString aboutFile = QStringLiteral("about.rtf");
     const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
     DocumentTrial aboutTrial;
     DocumentTrial theoryTrial;
-    if (QFileInfo::exists(aboutFile))
-        aboutTrial.Start(TrialDocument::About, aboutFile, {RichEdit1->width(), RichEdit1->height(), RichEdit1->font()});
-    if (QFileInfo::exists(theory))
-        theoryTrial.Start(TrialDocument::Theory, theory, {Theory->width(), Theory->height(), Theory->font()});
+    const auto startTrials = [&] {
+        if (!aboutTrial.Started() && QFileInfo::exists(aboutFile))
+            aboutTrial.Start(TrialDocument::About, aboutFile, {RichEdit1->width(), RichEdit1->height(), RichEdit1->font()});
+        if (!theoryTrial.Started() && QFileInfo::exists(theory))
+            theoryTrial.Start(TrialDocument::Theory, theory, {Theory->width(), Theory->height(), Theory->font()});
+    };
+    startTrials();
 
     state_.ApplyZoom = true;
     state_.ColorCount = 32;
@@ -384,19 +387,17 @@ void TForm1::FormCreate()
     ManFill();
     JullFill();
 
-    // Both optional files are looked up in the current directory (a file that came only now
-    // has its trial now).
+    // Both optional files are looked up in the current directory.
     // The About text is read into a document of its own and shown only once it is complete.
-    if (QFileInfo::exists(aboutFile) && (aboutTrial.Started() ? aboutTrial.Passed() :
-        PassesTrial(TrialDocument::About, aboutFile, {RichEdit1->width(), RichEdit1->height(), RichEdit1->font()})))
+    startTrials();
+    if (QFileInfo::exists(aboutFile) && aboutTrial.Passed())
         if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(aboutFile)) {
             about->setDefaultFont(RichEdit1->document()->defaultFont());
             about->setDefaultTextOption(RichEdit1->document()->defaultTextOption());
             about->setParent(RichEdit1);
             RichEdit1->setDocument(about.release());
         }
-    if (QFileInfo::exists(theory) && (theoryTrial.Started() ? theoryTrial.Passed() :
-        PassesTrial(TrialDocument::Theory, theory, {Theory->width(), Theory->height(), Theory->font()})))
+    if (QFileInfo::exists(theory) && theoryTrial.Passed())
         Theory->setSource(QUrl::fromLocalFile(theory));
 
     Resol = std::make_unique<TResol>(Display());
@@ -440,8 +441,7 @@ void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* 
 {
     // An exit signal that came during the render is served here, between two columns: the
     // display comes back and the program ends without waiting for the rest of the picture.
-    if (ExitSignals::ServePending())
-        Application::EndSoon();
+    ExitSignals::ServePending();
     if (Application::Ending())
         throw HandlerInterrupted{};
 
@@ -502,7 +502,6 @@ void TForm1::ManFill()
     std::vector<int> counts(static_cast<std::size_t>(W + 1) * (H + 1));
     Image1->Surface().bits();  // sized and detached before the columns are shared
     PrepareColours();
-    unshown_ = {};
     pool_.Run(
         W + 1,
         [&](int x) {
@@ -530,7 +529,6 @@ void TForm1::JullFill()
     std::vector<int> counts(static_cast<std::size_t>(H + 1) * (H + 1));
     Image2->Surface().bits();
     PrepareColours();
-    unshown_ = {};
     pool_.Run(
         H + 1,
         [&](int x) { JuliaColumn(view, H, x, cre, cim, limit, &counts[static_cast<std::size_t>(x) * (H + 1)]); },

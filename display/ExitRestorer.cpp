@@ -4,13 +4,16 @@
 
 #include <QCoreApplication>
 
+#include "ErrorHandler.h"
 #include "Resolution.h"
 
 ExitRestorer::ExitRestorer(std::function<void()> restore) : restore_(std::move(restore))
 {
     QObject::connect(&signals_, &ExitSignals::Received, [this](int signal) {
         restore_();
-        // As a shell reports a process ended by that signal.
+        // As a shell reports a process ended by that signal. Whatever runs until the loop ends
+        // (a render, queued clicks) is cut short.
+        Application::EndSoon();
         QCoreApplication::exit(128 + signal);
     });
 }

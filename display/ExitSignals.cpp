@@ -68,12 +68,10 @@ ExitSignals::~ExitSignals()
             close(fd);
 }
 
-bool ExitSignals::ServePending()
+void ExitSignals::ServePending()
 {
-    if (!pending || !instance)
-        return false;
-    instance->Drain();
-    return true;
+    if (pending && instance)
+        instance->Drain();
 }
 
 void ExitSignals::Drain()

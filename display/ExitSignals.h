@@ -22,8 +22,8 @@ public:
     ~ExitSignals() override;
 
     // When a signal has come and not been served, serves it now, on the calling (the loop's)
-    // thread: Received is emitted before this returns true.
-    static bool ServePending();
+    // thread: Received is emitted before this returns.
+    static void ServePending();
 
 signals:
     void Received(int signal);

@@ -48,8 +48,8 @@ public:
     Application(int& argc, char** argv) : QApplication(argc, argv) { LoadQtTranslations(*this); }
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The program is to end as soon as the handler that runs has returned; whoever calls this has
-    // told the event loop to quit. From then on no render runs to its end, and the user's input,
+    // The program is to end as soon as the handler that runs has returned; whoever calls this
+    // tells the event loop to quit (an exit signal's restore does both). From then on no render runs to its end, and the user's input,
     // queued or still to come, is dropped rather than served.
     static void EndSoon();
     static bool Ending();

@@ -11,17 +11,9 @@
 
 #include "CraftedPictures.h"
 #include "DocumentTrial.h"
+#include "Sanitized.h"
 
 namespace {
-
-bool Sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
-}
 
 bool Write(const QString& path, const QByteArray& data)
 {
@@ -58,7 +50,7 @@ TEST(DocumentTrial, OnlyWhatTheHelperLaysOutWithinItsLimitsPasses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.addressSpace && Sanitized())
+        if (c.addressSpace && kSanitized)
             continue;
         EXPECT_EQ(PassesTrial(c.document, c.path, page, c.limits), c.passes);
     }

@@ -30,6 +30,7 @@
 #include "CraftedPictures.h"
 #include "FakeDisplay.h"
 #include "PageControl.h"
+#include "Sanitized.h"
 #include "Unit1.h"
 
 namespace {
@@ -268,15 +269,6 @@ const Row kRows[] = {
      "built-in", "shown", true},
 };
 
-bool Sanitized()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
-}
-
 struct Answer {
     bool answered = false;
     int exitCode = -1;
@@ -306,7 +298,7 @@ TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        if (row.heavy && Sanitized())
+        if (row.heavy && kSanitized)
             continue;
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
@@ -320,7 +312,7 @@ TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
         EXPECT_EQ(lines[1].toStdString(), std::string("theory ") + row.theory);
         EXPECT_EQ(lines[2].toStdString(), std::string("about ") + row.about);
         // AddressSanitizer keeps memory of its own; the bound is checked in the plain build.
-        if (!Sanitized()) {
+        if (!kSanitized) {
             const qint64 peak = lines[3].section(u' ', 1).toLongLong();
             EXPECT_GT(peak, 0);
             EXPECT_LT(peak, kMaxPeakBytes);
