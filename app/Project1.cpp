@@ -2,26 +2,43 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "DisplayFactory.h"
 #include "ErrorHandler.h"
 #include "ExitRestorer.h"
+#include "PlatformChoice.h"
 #include "Resolution.h"
 #include "Unit1.h"
-#include "XDisplayCheck.h"
 
 int main(int argc, char** argv)
 {
     // A file-size limit must fail a save with a message, not end the program.
     std::signal(SIGXFSZ, SIG_IGN);
-    if (const auto problem = XDisplayProblem(argc, argv)) {
-        std::fprintf(stderr, "%s\n", problem->c_str());
+    const PlatformChoice platform = ChoosePlatformForThisProcess(argc, argv);
+    if (platform.problem) {
+        std::fprintf(stderr, "%s\n", platform.problem->c_str());
         return 1;
     }
+    // The platform chosen goes to Qt as an argument, not through the environment, so the
+    // program's helpers do not inherit it.
+    std::vector<char*> args(argv, argv + argc);
+    std::string platformOption = "-platform";
+    std::string platformList = platform.platform;
+    if (!platformList.empty()) {
+        args.push_back(platformOption.data());
+        args.push_back(platformList.data());
+    }
+    args.push_back(nullptr);
+    int argCount = int(args.size()) - 1;
     // Docks and task bars match the window to its desktop entry by this name: on Wayland it is
     // the window's app id (on X they read WM_CLASS, "kestrane", which the entry also names).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrane.Kestrane"));
-    Application app(argc, argv);
+    std::optional<PlatformStartGuard> starting(std::in_place, ProgramName(argv[0]));
+    Application app(argCount, args.data());
+    starting.reset();
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);
     // From the first switch on, the start-up mode comes back however the program ends.

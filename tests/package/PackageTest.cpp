@@ -77,6 +77,10 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
     ASSERT_EQ(RunCommand("dpkg-deb -f " + Quoted(deb) + " Depends", &depends), 0) << depends;
     for (const char* package : {"libqt6widgets6", "libjpeg62-turbo", "libxrandr2", "qt6-qpa-plugins"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
+    // Qt's Wayland platform is recommended: without it the program runs through Xwayland.
+    std::string recommends;
+    ASSERT_EQ(RunCommand("dpkg-deb -f " + Quoted(deb) + " Recommends", &recommends), 0) << recommends;
+    EXPECT_NE(recommends.find("qt6-wayland"), std::string::npos) << recommends;
 
     // Debian's own checker finds nothing to warn about.
     std::string lint;
