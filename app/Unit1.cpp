@@ -364,6 +364,8 @@ void TForm1::ConnectHandlers()
 void TForm1::FormCreate()
 {
     ArrangeForm();
+    if (display_.CompositorSizesWindow())
+        TakeCompositorSize();
 
     // Each optional document is laid out in a trial process first, beside the renders; one that
     // fails there counts as missing. A file that appears only after the renders has its trial then.
@@ -401,6 +403,7 @@ void TForm1::FormCreate()
         Theory->setSource(QUrl::fromLocalFile(theory));
 
     Resol = std::make_unique<TResol>(Display());
+    created_ = true;
 }
 
 void TForm1::AlignChildren()

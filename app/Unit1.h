@@ -91,6 +91,9 @@ public:
     void FormClose();
     // The window's size has settled after the window manager or the user changed it.
     void FormResize();
+    // Where the compositor sizes the window: shows it maximised and lays it out for the size
+    // the compositor gives.
+    void TakeCompositorSize();
 
     // Renderers and palette.
     void ManFill();
@@ -167,6 +170,8 @@ private:
     UnshownColumns unshown_;
     std::vector<QRgb> colours_;
     bool closed_ = false;
+    // FormCreate has drawn both pictures; sizes that settle before then are its own to use.
+    bool created_ = false;
 };
 
 // The program-wide reference to the one main window.

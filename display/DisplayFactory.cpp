@@ -21,5 +21,6 @@ std::unique_ptr<DisplayService> MakeDisplayService()
         if (xrandr->Ok())
             return xrandr;
     }
-    return std::make_unique<QtScreenDisplay>();
+    // A Wayland client learns neither the panels nor its place: the compositor sizes it.
+    return std::make_unique<QtScreenDisplay>(QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
 }

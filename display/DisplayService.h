@@ -39,4 +39,10 @@ public:
         (void)window;
         return {};
     }
+    // Whether the compositor or window manager sizes the main window. One that publishes no
+    // work area (every Wayland compositor, and X window managers such as Xwayland's under
+    // weston) knows where its panels are and the program does not: the window asks to be
+    // maximised and is laid out for the size it is given. Otherwise the program places the
+    // window in WorkArea() itself.
+    virtual bool CompositorSizesWindow() { return false; }
 };

@@ -166,6 +166,12 @@ QRect XDesktopDisplay::WorkArea()
     return {QPoint(left, top), QSize(right - left, bottom - top)};
 }
 
+bool XDesktopDisplay::CompositorSizesWindow()
+{
+    return x_ && WindowManager() != 0 && LongProperty(x_, root_, "_NET_WORKAREA", XA_CARDINAL).size() < 4
+           && Supported("_NET_WM_STATE_MAXIMIZED_VERT") && Supported("_NET_WM_STATE_MAXIMIZED_HORZ");
+}
+
 QMargins XDesktopDisplay::FrameExtents(QWidget* window)
 {
     if (!x_ || !window || WindowManager() == 0)

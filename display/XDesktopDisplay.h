@@ -16,6 +16,8 @@ public:
     // Asks the window manager for the frame before the window is first shown and waits,
     // bounded, for its answer.
     QMargins FrameExtents(QWidget* window) override;
+    // A window manager that publishes no work area but maximises windows.
+    bool CompositorSizesWindow() override;
 
 private:
     // The window manager's check window when one runs, 0 otherwise.
