@@ -33,9 +33,6 @@ int main(int argc, char** argv)
     }
     args.push_back(nullptr);
     int argCount = int(args.size()) - 1;
-    // Docks and task bars match the window to its desktop entry by this name: on Wayland it is
-    // the window's app id (on X they read WM_CLASS, "kestrane", which the entry also names).
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrane.Kestrane"));
     std::optional<PlatformStartGuard> starting(std::in_place, ProgramName(argv[0]));
     Application app(argCount, args.data());
     starting.reset();

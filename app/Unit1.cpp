@@ -120,6 +120,9 @@ TForm1::~TForm1() = default;
 
 TForm1* TForm1::Create(DisplayService& display)
 {
+    // Docks and task bars match the window to its desktop entry by this name: on Wayland it is
+    // the window's app id (on X they read WM_CLASS, "kestrane", which the entry also names).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrane.Kestrane"));
     Form1 = new TForm1(display);
     Form1->FormCreate();
     return Form1;

@@ -8,10 +8,14 @@
 //   picture -> "picture <x y w h> <columns> <rows>": the Mandelbrot picture in device pixels
 //              from the client area's top left, and the size of the image it was computed in
 //   jpeg <path> -> saves the Mandelbrot picture there through the save dialog: "saved"
-//   save   -> clicks a Save button; once the save dialog is up: "dialog <its window id>"
+//   save   -> clicks a Save button; once the save dialog is up: "dialog <its window id>
+//              <transient>"
 //   go     -> confirms a name in a folder that does not exist; once the error box is up:
 //              "box <box window id> <OK button centre x y in device pixels from the box's
-//              client area>", and "box closed <text>" when the box has gone
+//              client area> <transient>", and "box closed <text>" when the box has gone
+//              (<transient>: 1 when the window system is told that the dialog or box belongs
+//              to the main window)
+//   dismiss -> closes the dialog or box that is up, where the test cannot click
 //   quit   -> closes the window
 #include <iostream>
 #include <string>
@@ -25,6 +29,7 @@
 #include <QSocketNotifier>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -113,6 +118,11 @@ void ConfirmSave()
         SaveAs(dialog, QStringLiteral("/nonexistent-kestrane-folder/pic.jpg"));
 }
 
+int Transient(QWidget* dialog)
+{
+    return dialog->windowHandle() && dialog->windowHandle()->transientParent() == Form1->windowHandle();
+}
+
 // Reports the save dialog, then the error box, and waits for a real click on the box.
 void FailedSave()
 {
@@ -126,7 +136,7 @@ void FailedSave()
             // Reported either way: the test then finds out what the window manager shows.
             if (!QTest::qWaitForWindowExposed(dialog))
                 std::cerr << "the dialog was not exposed in time" << std::endl;
-            std::cout << "dialog " << dialog->winId() << std::endl;
+            std::cout << "dialog " << dialog->winId() << " " << Transient(dialog) << std::endl;
         }
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box && !reported && box->isVisible()) {
@@ -140,7 +150,8 @@ void FailedSave()
             QObject::connect(box, &QDialog::finished, [box] {
                 std::cout << "box closed " << box->text().toStdString() << std::endl;
             });
-            std::cout << "box " << box->winId() << " " << centre.x() << " " << centre.y() << std::endl;
+            std::cout << "box " << box->winId() << " " << centre.x() << " " << centre.y() << " " << Transient(box)
+                      << std::endl;
         }
     });
     poll->start(20);
@@ -194,7 +205,10 @@ int main(int argc, char** argv)
                 Picture();
             else if (line.rfind("jpeg ", 0) == 0)
                 QTimer::singleShot(0, [path = QString::fromStdString(line.substr(5))] { SaveJpeg(path); });
-            else if (line == "quit")
+            else if (line == "dismiss") {
+                if (QWidget* modal = QApplication::activeModalWidget())
+                    modal->close();
+            } else if (line == "quit")
                 Form1->close();
         }
     });

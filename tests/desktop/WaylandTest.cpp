@@ -1,0 +1,167 @@
+// The window as a Wayland client of a compositor that the test starts: weston, whose panel
+// reserves the top of the screen and which publishes no work area, and GNOME's mutter. What
+// the window sends the compositor is read from libwayland's own log of it (WAYLAND_DEBUG):
+// its app id, that it asks to be maximised, and the size of every buffer it commits, which
+// must fit the size the compositor gave, below the panel. The window itself says whether every control can be
+// reached, and whether its dialogs belong to it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "TestDisplay.h"
+#include "XorgHarness.h"
+
+namespace {
+
+struct Session {
+    const char* name;
+    TestDisplay::Kind kind;
+    int width;  // device pixels
+    int height;
+    int scale;
+    int panel;  // logical pixels the compositor's panel takes at the top
+};
+
+std::ostream& operator<<(std::ostream& out, const Session& s) { return out << s.name; }
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the log says of the window's main surface (the first that became a toplevel): the
+// largest buffer attached to it beyond the size the compositor had last configured (none when
+// every buffer fitted), and the last configured size, in device pixels.
+struct Commits {
+    std::string beyond;
+    int configuredW = 0;
+    int configuredH = 0;
+    int attached = 0;
+};
+
+Commits ReadCommits(const std::string& log, int scale)
+{
+    static const std::regex line(
+        R"((get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))|)"
+        R"((create_buffer\(new id (wl_buffer@\d+), \d+, (\d+), (\d+),)|)"
+        R"(((wl_surface@\d+)\.attach\((wl_buffer@\d+),)|)"
+        R"((xdg_toplevel@\d+\.configure\((\d+), (\d+),)");
+    Commits c;
+    std::string main;
+    std::string toplevel;
+    std::map<std::string, std::pair<int, int>> buffers;
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it) {
+        const std::smatch& m = *it;
+        if (m[1].matched && main.empty())
+            main = m[2];
+        else if (m[3].matched)
+            buffers[m[4]] = {std::stoi(m[5]), std::stoi(m[6])};
+        else if (m[7].matched && m[8] == main) {
+            ++c.attached;
+            const auto [w, h] = buffers[m[9]];
+            if (c.configuredW > 0 && (w > c.configuredW || h > c.configuredH))
+                c.beyond = std::to_string(w) + " x " + std::to_string(h) + " in " + std::to_string(c.configuredW) + " x "
+                           + std::to_string(c.configuredH);
+        } else if (m[10].matched) {
+            // The first toplevel's configures: the main window's (the dialogs' come after it).
+            const std::string of = m[10].str().substr(0, m[10].str().find('.'));
+            if (toplevel.empty())
+                toplevel = of;
+            if (of == toplevel && std::stoi(m[11]) > 0) {
+                c.configuredW = std::stoi(m[11]) * scale;
+                c.configuredH = std::stoi(m[12]) * scale;
+            }
+        }
+    }
+    return c;
+}
+
+class OnWayland : public testing::TestWithParam<Session> {};
+
+TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
+{
+    const Session& s = GetParam();
+    const TestDisplay display({s.kind, s.width, s.height, s.scale});
+    if (!display.Ok())
+        GTEST_SKIP() << display.Failure();
+    const std::string log = testing::TempDir() + "kestrane-wayland-" + s.name + ".log";
+    std::vector<std::string> environment = display.Environment();
+    // libwayland writes every message to standard error, which the probe's answers are not;
+    // it goes to the log read below.
+    environment.push_back("WAYLAND_DEBUG=1");
+    xorgtest::Probe probe("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", DESKTOP_PROBE, log}, environment);
+    ASSERT_TRUE(probe.Started());
+    ASSERT_EQ(probe.ReadLine().rfind("ready ", 0), 0u) << ReadAll(log).substr(0, 2000);
+
+    // Every control can be reached in the size the compositor gave, once the window has
+    // settled in it (a compositor may give a second size while it starts).
+    std::string usable;
+    for (int i = 0; i < 100 && usable != "usable ok\n"; ++i) {
+        if (i > 0)
+            usleep(100000);
+        ASSERT_TRUE(probe.Send("usable"));
+        usable = probe.ReadLine();
+    }
+    EXPECT_EQ(usable, "usable ok\n");
+    ASSERT_TRUE(probe.Send("state"));
+    int clientW = 0;
+    int clientH = 0;
+    const std::string state = probe.ReadLine();
+    ASSERT_EQ(std::sscanf(state.c_str(), "state %d %d", &clientW, &clientH), 2) << state;
+    // Maximised: the room below the panel less the window's title bar and borders.
+    const int roomW = s.width / s.scale;
+    const int roomH = s.height / s.scale - s.panel;
+    EXPECT_LE(clientW, roomW);
+    EXPECT_GE(clientW, roomW - 12) << "the window does not take the width it was given";
+    EXPECT_LE(clientH, roomH);
+    EXPECT_GE(clientH, roomH - 60) << "the window does not take the height it was given";
+
+    // The save dialog, then the box that says the save failed, each transient for the window.
+    ASSERT_TRUE(probe.Send("save"));
+    unsigned long id = 0;
+    int transient = 0;
+    std::string line = probe.ReadLine();
+    ASSERT_EQ(std::sscanf(line.c_str(), "dialog %lu %d", &id, &transient), 2) << line;
+    EXPECT_EQ(transient, 1) << "the save dialog";
+    ASSERT_TRUE(probe.Send("go"));
+    int okX = 0;
+    int okY = 0;
+    line = probe.ReadLine();
+    ASSERT_EQ(std::sscanf(line.c_str(), "box %lu %d %d %d", &id, &okX, &okY, &transient), 4) << line;
+    EXPECT_EQ(transient, 1) << "the error box";
+    ASSERT_TRUE(probe.Send("dismiss"));
+    EXPECT_EQ(probe.ReadLine().rfind("box closed ", 0), 0u);
+    ASSERT_TRUE(probe.Send("quit"));
+    EXPECT_EQ(probe.Wait(), 0);
+
+    const std::string requests = ReadAll(log);
+    EXPECT_NE(requests.find("set_app_id(\"org.kestrane.Kestrane\")"), std::string::npos);
+    EXPECT_NE(requests.find("set_maximized()"), std::string::npos);
+    // The dialogs' parent is the window's toplevel, as the compositor is told.
+    const std::regex parented(R"(\.set_parent\(xdg_toplevel@)");
+    EXPECT_GE(std::distance(std::sregex_iterator(requests.begin(), requests.end(), parented), std::sregex_iterator()), 2);
+    // No buffer beyond the size the compositor gave, and that size below the panel.
+    const Commits commits = ReadCommits(requests, s.scale);
+    EXPECT_GT(commits.attached, 0);
+    EXPECT_EQ(commits.beyond, "");
+    EXPECT_LE(commits.configuredW, s.width);
+    EXPECT_LE(commits.configuredH, s.height - s.panel * s.scale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, OnWayland,
+                         testing::Values(Session{"weston_1366x768", TestDisplay::Kind::Weston, 1366, 768, 1, 32},
+                                         Session{"weston_2732x1536_scale_2", TestDisplay::Kind::Weston, 2732, 1536, 2, 32},
+                                         Session{"weston_1080x1920", TestDisplay::Kind::Weston, 1080, 1920, 1, 32},
+                                         Session{"mutter_1920x1080", TestDisplay::Kind::Mutter, 1920, 1080, 1, 0},
+                                         Session{"mutter_1080x1920", TestDisplay::Kind::Mutter, 1080, 1920, 1, 0}),
+                         [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
+
+}  // namespace
