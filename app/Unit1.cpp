@@ -112,7 +112,9 @@ TForm1::TForm1(DisplayService& display, QWidget* parent) : QWidget(parent), disp
     BuildControls();
     ConnectHandlers();
     new ResizeSettler(this, Guarded([this] { FormResize(); }));
-    new LateFrame(this, [this](const QMargins& frame) { return UsableRoom(this, display_.WorkArea(), frame); });
+    // Where the compositor sizes the window it also knows the frame it puts around it.
+    if (!display_.CompositorSizesWindow())
+        new LateFrame(this, [this](const QMargins& frame) { return UsableRoom(this, display_.WorkArea(), frame); });
     SetErrorBoxOwner(this);
 }
 
@@ -406,6 +408,7 @@ void TForm1::FormCreate()
         Theory->setSource(QUrl::fromLocalFile(theory));
 
     Resol = std::make_unique<TResol>(Display());
+    OfferResolutions();
     created_ = true;
 }
 

@@ -155,6 +155,10 @@ private:
     void RenderBothAtNewSize();
     // The sketch of the Julia set for a point of the Mandelbrot picture, in the sketch box.
     void DrawSketch(kestrane::ComplexPoint p);
+    // The resolution panel closed: «Разрешение» in its place, the sketch box back.
+    void ClosePanel();
+    // «Разрешение» is disabled, with a hint that says why, when the catalogue holds no mode.
+    void OfferResolutions();
 
     DisplayService& display_;
     kestrane::ExplorerState state_;

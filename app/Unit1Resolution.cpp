@@ -56,7 +56,16 @@ void TForm1::RadioGroup3Click()
 
 void TForm1::Button7Click()
 {
+    const QSize before = Display().ScreenSize();
+    const auto [w, h] = Resol->GetMode(uint8_t(RadioGroup3->ItemIndex()));
     Resol->SetMode(uint8_t(RadioGroup3->ItemIndex()));
+    if (Display().ScreenSize() == before) {
+        // Refused, or accepted and not shown: the window stays as it is laid out, and the user
+        // learns that the screen did not change.
+        ClosePanel();
+        StatusBar1->SetSimpleText(QStringLiteral("Не удалось установить разрешение ") + ModeText(w, h));
+        return;
+    }
     ArrangeForm();
     state_.ManZoomCell = 0;
     state_.JulZoomCell = 0;
@@ -65,11 +74,27 @@ void TForm1::Button7Click()
     // new size.
     RenderBothAtNewSize();
     state_.ApplyZoom = true;
+    ClosePanel();
+}
+
+void TForm1::ClosePanel()
+{
     Button6->show();
     Button6->setText(kPanelClosedCaption);
     Button7->hide();
     RadioGroup3->hide();
     PaintBox1->show();
+}
+
+void TForm1::OfferResolutions()
+{
+    if (Resol->ModeCount > 0)
+        return;
+    // A Wayland session, Xwayland, or a display without the modes: a list with nothing to
+    // choose would explain nothing.
+    const QString why = QStringLiteral("В этом сеансе нельзя менять разрешение экрана");
+    Button6->setEnabled(false);
+    Button6->setToolTip(why);
 }
 
 void TForm1::FormClose()

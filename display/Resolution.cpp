@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include <QSize>
+
 #include "DisplayRestorer.h"
 #include "DisplayService.h"
 
@@ -65,8 +67,23 @@ int TResol::SetMode(uint8_t i)
     const std::string ticket = display_.RestoreTicket();
     if (restorer_)
         restorer_->Arm(ticket);
+    const bool pendingBefore = restorePending_;
+    const QSize before = display_.ScreenSize();
     restorePending_ = true;
     const int result = Apply(mode);
+    // A switch that left the screen as it was (refused, or accepted and not shown, as some
+    // servers do) is not one to undo: the display leaves what it recorded for the restore
+    // and the restorer stands down, unless an earlier switch still is to be undone.
+    const QSize wanted(int(mode.PelsWidth), int(mode.PelsHeight));
+    if (wanted != before && display_.ScreenSize() == before) {
+        if (!pendingBefore) {
+            restorePending_ = false;
+            display_.RestoreMode();
+            if (restorer_)
+                restorer_->Disarm();
+        }
+        return result != 0 ? result : kUnchanged;
+    }
     // Again when the switch has recorded something new, for when the shared record is lost.
     if (restorer_) {
         const std::string recorded = display_.RestoreTicket();

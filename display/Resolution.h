@@ -74,8 +74,11 @@ public:
     // which is how callers learn the count (they pass 9).
     Mode GetMode(uint8_t i) const;
     // Switches to Modes[i] for this run of the program; 0 on success. An index that names no
-    // entry switches nothing and answers nonzero.
+    // entry switches nothing and answers nonzero. A switch after which the screen has the
+    // size it had answers nonzero (kUnchanged where the display reported success) and, unless
+    // an earlier switch is still to be undone, leaves nothing to restore.
     int SetMode(uint8_t i);
+    static constexpr int kUnchanged = -3;
     // Gives the user back the display they had before the first switch. Only the first call
     // after a switch does anything, so the close handler, an exit signal and the destructor may
     // all call it; without a switch it changes nothing.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string_view>
 
 #include <sys/random.h>
 
@@ -69,6 +70,25 @@ RRMode FindMode(const XRRScreenResources* resources, const XRROutputInfo* output
     return None;
 }
 
+// Xwayland: its RandR shows the compositor's outputs (named XWAYLAND0, XWAYLAND1, ...) and
+// emulates their modes only for full-screen X windows of its own; a switch is accepted and
+// changes nothing on the screen. Newer servers also announce themselves by an extension.
+bool IsXwayland(Display* display, Window root)
+{
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error))
+        return true;
+    Resources resources(XRRGetScreenResourcesCurrent(display, root));
+    for (int i = 0; resources && i < resources->noutput; ++i) {
+        OutputInfo info(XRRGetOutputInfo(display, resources.get(), resources->outputs[i]));
+        if (info && std::string_view(info->name, size_t(info->nameLen)).substr(0, 8) == "XWAYLAND")
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 XRandRDisplay::XRandRDisplay(const char* displayName)
@@ -84,6 +104,7 @@ XRandRDisplay::XRandRDisplay(const char* displayName)
     if (DisplayHeight(display, screen) > 0 && DisplayHeightMM(display, screen) > 0)
         mmPerPixelY_ = double(DisplayHeightMM(display, screen)) / DisplayHeight(display, screen);
     name_ = DisplayString(display);
+    modesFixed_ = IsXwayland(display, root_);
 
     // Members that died with their guards are dropped now, and with them a record of a
     // display the user has changed since.
@@ -129,7 +150,7 @@ QSize XRandRDisplay::ScreenSize()
 
 bool XRandRDisplay::TestMode(int width, int height)
 {
-    if (!display_)
+    if (!display_ || modesFixed_)
         return false;
     int minWidth = 0;
     int minHeight = 0;
@@ -154,9 +175,11 @@ bool XRandRDisplay::TestMode(int width, int height)
 
 int XRandRDisplay::SetMode(int width, int height)
 {
-    enum Result { Done = 0, NoDisplay = 1, NoOutput = 2, NoMode = 3, NoCrtc = 4, Refused = 5, NoRecord = 6 };
+    enum Result { Done = 0, NoDisplay = 1, NoOutput = 2, NoMode = 3, NoCrtc = 4, Refused = 5, NoRecord = 6, Unshown = 7 };
     if (!display_)
         return NoDisplay;
+    if (modesFixed_)
+        return NoMode;
     Resources resources(XRRGetScreenResourcesCurrent(display_, root_));
     if (!resources)
         return NoOutput;
@@ -242,7 +265,10 @@ int XRandRDisplay::SetMode(int width, int height)
     }
     XUngrabServer(display_);
     XSync(display_, False);
-    return switched ? Done : Refused;
+    if (!switched)
+        return Refused;
+    // A server may accept the configuration and show something else.
+    return ScreenSize() == shown ? Done : Unshown;
 }
 
 int XRandRDisplay::RestoreMode()

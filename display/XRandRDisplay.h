@@ -32,9 +32,10 @@ public:
     // that is lit); the whole screen's size when no output is lit.
     QSize ScreenSize() override;
     // The output offers a mode of exactly width x height that fits the screen's size range.
+    // Never under Xwayland, whose modes do not change the screen.
     bool TestMode(int width, int height) override;
-    // 0 when the output now shows width x height; nonzero when the server refused or no such
-    // mode exists, and then the display is as it was.
+    // 0 when the output now shows width x height; nonzero when the server refused, no such
+    // mode exists or the server accepted the mode but shows another size.
     int SetMode(int width, int height) override;
     // Leaves the record of the user's configuration that the switches joined; the last
     // instance to leave sets every recorded output back (see SharedOriginal). Nothing when
@@ -57,6 +58,8 @@ private:
     double mmPerPixelY_ = 25.4 / 96;
     // The display's name as this connection has it: Qt's server, whatever $DISPLAY says.
     std::string name_;
+    // Under Xwayland no mode is offered or set.
+    bool modesFixed_ = false;
     // Each output this instance switched, as the user had it before the first switch of it (as
     // on record then), in the order of those switches: what comes back should the record be
     // damaged or gone.

@@ -2,8 +2,9 @@
 // under a real window manager. It says "ready <window id>" once shown, then answers lines on
 // its standard input:
 //   state  -> "state <client w> <client h> <picture side> <sketch side> <ratio>
-//              <status x y w h> <gauge x y w h> <page w> <page h>"  (sizes logical; the
-//              rectangles in device pixels from the client area's top left)
+//              <status x y w h> <gauge x y w h> <page w> <page h> <resolution>"  (sizes
+//              logical; the rectangles in device pixels from the client area's top left;
+//              <resolution>: 1 when «Разрешение» can be pressed)
 //   usable -> "usable ok", or "usable" and what a user could not reach or read
 //   picture -> "picture <x y w h> <columns> <rows>": the Mandelbrot picture in device pixels
 //              from the client area's top left, and the size of the image it was computed in
@@ -70,7 +71,7 @@ void State()
     std::cout << "state " << Form1->width() << " " << Form1->height() << " " << Form1->Image1->width() << " "
               << Form1->PaintBox1->height() << " " << ratio << " " << DeviceRect(Form1->StatusBar1, ratio) << " "
               << DeviceRect(Form1->Gauge1, ratio) << " " << Width(Form1->TabSheet1) << " "
-              << Height(Form1->TabSheet1) << std::endl;
+              << Height(Form1->TabSheet1) << " " << Form1->Button6->isEnabled() << std::endl;
 }
 
 void Usable()

@@ -1,9 +1,11 @@
-// The window as a Wayland client of a compositor that the test starts: weston, whose panel
-// reserves the top of the screen and which publishes no work area, and GNOME's mutter. What
-// the window sends the compositor is read from libwayland's own log of it (WAYLAND_DEBUG):
+// The window on a compositor that the test starts: weston, whose panel reserves the top of the
+// screen and which publishes no work area, GNOME's mutter, and sway, which tiles; as a Wayland
+// client, and on weston also as an X client of Xwayland. The window itself says whether every
+// control can be reached in the size it was given, whether its dialogs belong to it, and
+// whether it offers a resolution switch, which neither kind of session can carry out. What a
+// Wayland client sends the compositor is read from libwayland's own log of it (WAYLAND_DEBUG):
 // its app id, that it asks to be maximised, and the size of every buffer it commits, which
-// must fit the size the compositor gave, below the panel. The window itself says whether every control can be
-// reached, and whether its dialogs belong to it.
+// must fit the size the compositor gave, below the panel.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -27,6 +30,10 @@ struct Session {
     int height;
     int scale;
     int panel;  // logical pixels the compositor's panel takes at the top
+    // A tiling compositor gives the window its tile only after it is shown, and Qt may commit
+    // a frame or two at the size the window had while it takes the tile in; in the others the
+    // first size the compositor gives is the maximised one.
+    bool tiles = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const Session& s) { return out << s.name; }
@@ -37,14 +44,16 @@ std::string ReadAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// What the log says of the window's main surface (the first that became a toplevel): the
-// largest buffer attached to it beyond the size the compositor had last configured (none when
-// every buffer fitted), and the last configured size, in device pixels.
+// What the log says of the window's main surface (the first that became a toplevel): a buffer
+// attached to it beyond the size the compositor had last configured (none when every buffer
+// fitted), the last configured size and the last buffer's, in device pixels.
 struct Commits {
     std::string beyond;
     int configuredW = 0;
     int configuredH = 0;
     int attached = 0;
+    int lastW = 0;
+    int lastH = 0;
 };
 
 Commits ReadCommits(const std::string& log, int scale)
@@ -53,7 +62,7 @@ Commits ReadCommits(const std::string& log, int scale)
         R"((get_xdg_surface\(new id xdg_surface@\d+, (wl_surface@\d+)\))|)"
         R"((create_buffer\(new id (wl_buffer@\d+), \d+, (\d+), (\d+),)|)"
         R"(((wl_surface@\d+)\.attach\((wl_buffer@\d+),)|)"
-        R"((xdg_toplevel@\d+\.configure\((\d+), (\d+),)");
+        R"((xdg_toplevel@\d+\.configure\((\d+), (\d+),))");
     Commits c;
     std::string main;
     std::string toplevel;
@@ -67,6 +76,8 @@ Commits ReadCommits(const std::string& log, int scale)
         else if (m[7].matched && m[8] == main) {
             ++c.attached;
             const auto [w, h] = buffers[m[9]];
+            c.lastW = w;
+            c.lastH = h;
             if (c.configuredW > 0 && (w > c.configuredW || h > c.configuredH))
                 c.beyond = std::to_string(w) + " x " + std::to_string(h) + " in " + std::to_string(c.configuredW) + " x "
                            + std::to_string(c.configuredH);
@@ -95,7 +106,7 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
     const std::string log = testing::TempDir() + "kestrane-wayland-" + s.name + ".log";
     std::vector<std::string> environment = display.Environment();
     // libwayland writes every message to standard error, which the probe's answers are not;
-    // it goes to the log read below.
+    // it goes to the log read below (an X client's standard error goes there too).
     environment.push_back("WAYLAND_DEBUG=1");
     xorgtest::Probe probe("/bin/sh", {"-c", "exec \"$0\" 2>\"$1\"", DESKTOP_PROBE, log}, environment);
     ASSERT_TRUE(probe.Started());
@@ -114,8 +125,13 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
     ASSERT_TRUE(probe.Send("state"));
     int clientW = 0;
     int clientH = 0;
+    int resolution = -1;
     const std::string state = probe.ReadLine();
-    ASSERT_EQ(std::sscanf(state.c_str(), "state %d %d", &clientW, &clientH), 2) << state;
+    ASSERT_EQ(std::sscanf(state.c_str(), "state %d %d %*d %*d %*f %*d %*d %*d %*d %*d %*d %*d %*d %*d %*d %d",
+                          &clientW, &clientH, &resolution),
+              3)
+        << state;
+    EXPECT_EQ(resolution, 0) << "«Разрешение» offers a switch that the session cannot make";
     // Maximised: the room below the panel less the window's title bar and borders.
     const int roomW = s.width / s.scale;
     const int roomH = s.height / s.scale - s.panel;
@@ -142,16 +158,21 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
     ASSERT_TRUE(probe.Send("quit"));
     EXPECT_EQ(probe.Wait(), 0);
 
+    if (s.kind == TestDisplay::Kind::WestonXwayland)
+        return;
     const std::string requests = ReadAll(log);
     EXPECT_NE(requests.find("set_app_id(\"org.kestrane.Kestrane\")"), std::string::npos);
     EXPECT_NE(requests.find("set_maximized()"), std::string::npos);
     // The dialogs' parent is the window's toplevel, as the compositor is told.
     const std::regex parented(R"(\.set_parent\(xdg_toplevel@)");
     EXPECT_GE(std::distance(std::sregex_iterator(requests.begin(), requests.end(), parented), std::sregex_iterator()), 2);
-    // No buffer beyond the size the compositor gave, and that size below the panel.
+    // The window drawn at the size the compositor gave, that size below the panel, and no
+    // buffer beyond it.
     const Commits commits = ReadCommits(requests, s.scale);
     EXPECT_GT(commits.attached, 0);
-    EXPECT_EQ(commits.beyond, "");
+    EXPECT_EQ(std::make_pair(commits.lastW, commits.lastH), std::make_pair(commits.configuredW, commits.configuredH));
+    if (!s.tiles)
+        EXPECT_EQ(commits.beyond, "");
     EXPECT_LE(commits.configuredW, s.width);
     EXPECT_LE(commits.configuredH, s.height - s.panel * s.scale);
 }
@@ -161,7 +182,14 @@ INSTANTIATE_TEST_SUITE_P(Sessions, OnWayland,
                                          Session{"weston_2732x1536_scale_2", TestDisplay::Kind::Weston, 2732, 1536, 2, 32},
                                          Session{"weston_1080x1920", TestDisplay::Kind::Weston, 1080, 1920, 1, 32},
                                          Session{"mutter_1920x1080", TestDisplay::Kind::Mutter, 1920, 1080, 1, 0},
-                                         Session{"mutter_1080x1920", TestDisplay::Kind::Mutter, 1080, 1920, 1, 0}),
+                                         Session{"mutter_1080x1920", TestDisplay::Kind::Mutter, 1080, 1920, 1, 0},
+                                         // A lone window's tile: the output less sway's title bar.
+                                         Session{"sway_1920x1080", TestDisplay::Kind::Sway, 1920, 1080, 1, 0, true},
+                                         Session{"sway_1080x1920", TestDisplay::Kind::Sway, 1080, 1920, 1, 0, true},
+                                         Session{"weston_xwayland_1366x768", TestDisplay::Kind::WestonXwayland,
+                                                 1366, 768, 1, 32},
+                                         Session{"weston_xwayland_1080x1920", TestDisplay::Kind::WestonXwayland,
+                                                 1080, 1920, 1, 32}),
                          [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace

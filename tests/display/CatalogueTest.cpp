@@ -171,7 +171,8 @@ private:
 
 struct RestoreCase {
     const char* name;
-    // S<i>: SetMode(i); R: RestoreMode. The catalogue is destroyed after the last step.
+    // S<i>: SetMode(i); U<i>: SetMode(i) on a display that accepts it and keeps its size;
+    // R: RestoreMode. The catalogue is destroyed after the last step.
     std::vector<std::string> steps;
     std::vector<std::string> log;
 };
@@ -191,8 +192,10 @@ TEST_P(Restore, UsersDisplayComesBackOncePerSwitchAndOnlyAfterOne)
                 resol.RestoreMode();
             } else {
                 const int index = std::stoi(step.substr(1));
+                display.showsSwitches = step[0] != 'U';
                 const int result = resol.SetMode(uint8_t(index));
-                EXPECT_EQ(result == 0, index < resol.ModeCount) << step;
+                display.showsSwitches = true;
+                EXPECT_EQ(result == 0, step[0] == 'S' && index < resol.ModeCount) << step;
             }
         }
     }
@@ -215,7 +218,13 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"two_switches", {"S1", "S7"},
                     {"arm ticket", "set 800x600", "arm ticket", "set 1280x1024", "restore", "disarm"}},
         // An index that names no mode switches nothing and arms nothing.
-        RestoreCase{"no_such_mode", {"S8", "S255"}, {}}),
+        RestoreCase{"no_such_mode", {"S8", "S255"}, {}},
+        // A switch the screen does not show leaves nothing to put back: the display leaves
+        // its record at once and the restorer stands down.
+        RestoreCase{"switch_not_shown", {"U1"}, {"arm ticket", "set 800x600", "restore", "disarm"}},
+        // ... unless an earlier switch is still to be undone, which the end then does.
+        RestoreCase{"not_shown_after_a_switch", {"S1", "U7"},
+                    {"arm ticket", "set 800x600", "arm ticket", "set 1280x1024", "restore", "disarm"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,9 +8,11 @@
 TestDisplay::TestDisplay(const Room& room)
 {
     if (room.kind != Kind::Xvfb) {
-        const auto compositor =
-            room.kind == Kind::Weston ? WaylandSession::Compositor::Weston : WaylandSession::Compositor::Mutter;
-        wayland_ = std::make_unique<WaylandSession>(compositor, room.width, room.height, room.scale);
+        const auto compositor = room.kind == Kind::Mutter ? WaylandSession::Compositor::Mutter
+                                : room.kind == Kind::Sway ? WaylandSession::Compositor::Sway
+                                                          : WaylandSession::Compositor::Weston;
+        wayland_ = std::make_unique<WaylandSession>(compositor, room.width, room.height, room.scale,
+                                                    room.kind == Kind::WestonXwayland);
         failure_ = wayland_->Failure();
         if (Ok())
             environment_ = wayland_->Environment();

@@ -8,10 +8,11 @@ class WaylandSession;
 class XvfbSession;
 
 // A display of its own for a test or a benchmark, started here: Xvfb, or headless weston or
-// mutter with Qt's Wayland platform; and the environment a Qt client needs to run on it.
+// mutter or sway with Qt's Wayland platform, or weston's Xwayland with Qt's X platform; and the
+// environment a Qt client needs to run on it.
 class TestDisplay {
 public:
-    enum class Kind { Xvfb, Weston, Mutter };
+    enum class Kind { Xvfb, Weston, Mutter, Sway, WestonXwayland };
     struct Room {
         Kind kind = Kind::Xvfb;
         int width = 0;  // device pixels

@@ -3,8 +3,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,13 +27,51 @@ bool OnPath(const std::string& program)
     return false;
 }
 
+std::string ReadLog(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The display weston's Xwayland listens on, from its log; empty until it says so.
+std::string XwaylandDisplay(const std::string& text)
+{
+    const std::string said = "xserver listening on display ";
+    const std::size_t at = text.find(said);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t start = at + said.size();
+    return text.substr(start, text.find_first_of(" \n", start) - start);
+}
+
+// The socket a compositor named for itself in the runtime folder (its lock file aside).
+std::string NumberedSocket(const std::string& runtimeDir)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(runtimeDir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("wayland-", 0) == 0 && entry.is_socket(error))
+            return name;
+    }
+    return {};
+}
+
 }  // namespace
 
-WaylandSession::WaylandSession(Compositor compositor, int width, int height, int scale)
+WaylandSession::WaylandSession(Compositor compositor, int width, int height, int scale, bool xwayland)
 {
-    const std::string program = compositor == Compositor::Weston ? "weston" : "mutter";
+    const std::string program =
+        compositor == Compositor::Weston ? "weston" : compositor == Compositor::Mutter ? "mutter" : "sway";
     if (!OnPath(program) || (compositor == Compositor::Mutter && !OnPath("dbus-run-session"))) {
         failure_ = program + " is not installed";
+        return;
+    }
+    if (xwayland && compositor != Compositor::Weston) {
+        failure_ = "only weston is started with Xwayland here";
+        return;
+    }
+    if (xwayland && !OnPath("Xwayland")) {
+        failure_ = "Xwayland is not installed";
         return;
     }
     char dir[] = "/tmp/kestrane-wayland-XXXXXX";
@@ -42,14 +83,43 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
     socket_ = "kestrane-test";
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     std::vector<std::string> args;
-    if (compositor == Compositor::Weston)
+    // sway refuses to run as root; as root the test runs it as nobody, in a runtime folder of
+    // nobody's that root's clients reach all the same.
+    bool asNobody = false;
+    switch (compositor) {
+    case Compositor::Weston:
         args = {"weston", "--backend=headless-backend.so", "--use-pixman", "--socket=" + socket_,
                 // weston takes the size in the output's own units
                 "--width=" + std::to_string(width / scale), "--height=" + std::to_string(height / scale),
-                "--scale=" + std::to_string(scale), "--idle-time=0"};
-    else
+                "--scale=" + std::to_string(scale), "--idle-time=0",
+                // Its log then shows its shell's requests, among them the one that says the
+                // panel is up: a window maximised before that is given the whole output.
+                "--logger-scopes=log,proto"};
+        if (xwayland) {
+            args.push_back("--xwayland");
+            // Where X servers make their sockets; on a machine that never ran one it is missing.
+            if (mkdir("/tmp/.X11-unix", 01777) == 0)
+                chmod("/tmp/.X11-unix", 01777);
+        }
+        break;
+    case Compositor::Mutter:
         args = {"dbus-run-session", "--", "mutter", "--headless", "--wayland", "--no-x11",
                 "--wayland-display=" + socket_, "--virtual-monitor", size};
+        break;
+    case Compositor::Sway: {
+        // One output of that size and no bar: a lone window's tile is the output less the
+        // title bar sway draws.
+        const std::string config = runtimeDir_ + "/sway.config";
+        std::ofstream(config) << "output HEADLESS-1 resolution " << size << " scale " << scale << "\n";
+        args = {"sway", "--config", config};
+        asNobody = geteuid() == 0;
+        if (asNobody && (chown(runtimeDir_.c_str(), 65534, 65534) != 0 || chown(config.c_str(), 65534, 65534) != 0)) {
+            failure_ = "the runtime folder could not be given to nobody";
+            return;
+        }
+        break;
+    }
+    }
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -57,6 +127,14 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
         setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("DISPLAY");
+        if (compositor == Compositor::Sway) {
+            // Headless, drawn in memory, without input devices.
+            setenv("WLR_BACKENDS", "headless", 1);
+            setenv("WLR_RENDERER", "pixman", 1);
+            setenv("WLR_LIBINPUT_NO_DEVICES", "1", 1);
+        }
+        if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(126);
         const int log = open((runtimeDir_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);
@@ -67,14 +145,24 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    // The socket appears once the compositor takes clients; bounded, for a broken one.
-    const std::string path = runtimeDir_ + "/" + socket_;
+    // The socket appears once the compositor takes clients; bounded, for a broken one. sway
+    // names its own (wayland-1, ...).
+    if (compositor == Compositor::Sway)
+        socket_.clear();
     for (int i = 0; i < 200; ++i) {
+        if (socket_.empty())
+            socket_ = NumberedSocket(runtimeDir_);
         struct stat st = {};
-        if (stat(path.c_str(), &st) == 0) {
+        if (!socket_.empty() && stat((runtimeDir_ + "/" + socket_).c_str(), &st) == 0) {
             // mutter makes its socket a little before it has its virtual monitor.
             usleep(compositor == Compositor::Mutter ? 500000 : 100000);
-            return;
+            const std::string log = ReadLog(runtimeDir_ + "/compositor.log");
+            const bool shellReady = compositor != Compositor::Weston || log.find("desktop_ready()") != std::string::npos;
+            // Xwayland itself starts at the first X client.
+            if (xwayland)
+                xDisplay_ = XwaylandDisplay(log);
+            if (shellReady && (!xwayland || !xDisplay_.empty()))
+                return;
         }
         int status = 0;
         if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -104,6 +192,8 @@ WaylandSession::~WaylandSession()
 
 std::vector<std::string> WaylandSession::Environment() const
 {
+    if (!xDisplay_.empty())
+        return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + xDisplay_};
     return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland",
             "DISPLAY="};
 }

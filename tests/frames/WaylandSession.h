@@ -6,14 +6,15 @@
 #include <sys/types.h>
 
 // A headless Wayland compositor of its own for one test or benchmark, with a private runtime
-// folder: weston (pixman renderer) or GNOME's mutter (in a D-Bus session of its own).
+// folder: weston (pixman renderer), GNOME's mutter (in a D-Bus session of its own) or sway
+// (a tiling compositor). Weston can also take X clients, through Xwayland.
 class WaylandSession {
 public:
-    enum class Compositor { Weston, Mutter };
+    enum class Compositor { Weston, Mutter, Sway };
 
     // One output of `width` x `height` device pixels at the given scale; Ok() tells whether it
-    // came up.
-    WaylandSession(Compositor compositor, int width, int height, int scale = 1);
+    // came up. With `xwayland` (weston only) its clients are X clients of Xwayland.
+    WaylandSession(Compositor compositor, int width, int height, int scale = 1, bool xwayland = false);
     ~WaylandSession();
     WaylandSession(const WaylandSession&) = delete;
     WaylandSession& operator=(const WaylandSession&) = delete;
@@ -21,12 +22,15 @@ public:
     bool Ok() const { return failure_.empty(); }
     // Why it did not come up.
     const std::string& Failure() const { return failure_; }
-    // What a Qt client needs to be a native Wayland client of this compositor.
+    // What a Qt client needs to be a native Wayland client of this compositor, or an X client
+    // of its Xwayland.
     std::vector<std::string> Environment() const;
 
 private:
     pid_t pid_ = -1;
     std::string runtimeDir_;
     std::string socket_;
+    // The X display weston's Xwayland listens on (":1"); empty for Wayland clients.
+    std::string xDisplay_;
     std::string failure_;
 };

@@ -102,17 +102,40 @@ protected:
     std::unique_ptr<FakeDisplay> display_;
 };
 
-TEST_F(Panel, EmptyCatalogueOpensAnEmptyListAndClosesAgain)
+// A session that cannot switch (Wayland, Xwayland) gives an empty catalogue: «Разрешение»
+// cannot be pressed, and its hint says why, instead of opening a list with nothing in it.
+TEST_F(Panel, EmptyCatalogueDisablesTheButtonAndSaysWhy)
 {
     Start({800, 600}, {});
     EXPECT_EQ(View(), Closed);
-    Click(f()->Button6);
-    EXPECT_EQ(View(), OpenSameWidth);
-    EXPECT_TRUE(f()->RadioGroup3->Items().isEmpty());
-    EXPECT_EQ(f()->RadioGroup3->ItemIndex(), -1);
-    Click(f()->Button6);
+    EXPECT_FALSE(f()->Button6->isEnabled());
+    EXPECT_EQ(f()->Button6->toolTip(), QStringLiteral("В этом сеансе нельзя менять разрешение экрана"));
+    QTest::mouseClick(f()->Button6, Qt::LeftButton);
     EXPECT_EQ(View(), Closed);
     EXPECT_TRUE(display_->switches.empty());
+}
+
+// A display that accepts a switch and keeps its size: the window stays as it was, the status
+// line says so, and nothing is left to put back at the end.
+TEST_F(Panel, ASwitchTheScreenDoesNotShowIsReportedAndChangesNothing)
+{
+    Start({800, 600}, AllEight);
+    display_->showsSwitches = false;
+    EXPECT_TRUE(f()->Button6->isEnabled());
+    const QRect window(Left(f()), Top(f()), Width(f()), Height(f()));
+    const int side = f()->Image1->width();
+    Click(f()->Button6);
+    Choose(3);
+    Click(f()->Button7);
+    EXPECT_EQ(View(), Closed);
+    EXPECT_EQ(f()->StatusBar1->SimpleText(), QStringLiteral("Не удалось установить разрешение 1024 X 768"));
+    EXPECT_EQ(QRect(Left(f()), Top(f()), Width(f()), Height(f())), window);
+    EXPECT_EQ(f()->Image1->width(), side);
+    // The display was told to leave what it recorded at once; closing asks nothing more of it.
+    const std::vector<std::pair<int, int>> atTheSwitch = {{1024, 768}, {800, 600}};
+    EXPECT_EQ(display_->switches, atTheSwitch);
+    Form1->close();
+    EXPECT_EQ(display_->switches, atTheSwitch);
 }
 
 struct OpeningCase {

@@ -20,7 +20,8 @@ public:
         switches.emplace_back(w, h);
         if (!TestMode(w, h) && QSize(w, h) != screen_)
             return -1;
-        screen_ = QSize(w, h);
+        if (showsSwitches)
+            screen_ = QSize(w, h);
         return 0;
     }
     int RestoreMode() override
@@ -36,6 +37,8 @@ public:
 
     QRect workArea;
     QMargins frame;
+    // false: a switch is accepted and the screen keeps its size, as under Xwayland.
+    bool showsSwitches = true;
 
     std::vector<std::pair<int, int>> switches;
 
