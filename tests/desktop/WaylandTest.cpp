@@ -34,6 +34,7 @@ struct Session {
     // a frame or two at the size the window had while it takes the tile in; in the others the
     // first size the compositor gives is the maximised one.
     bool tiles = false;
+    bool xwayland = false;  // the window as an X client of the compositor's Xwayland
 };
 
 std::ostream& operator<<(std::ostream& out, const Session& s) { return out << s.name; }
@@ -100,7 +101,7 @@ class OnWayland : public testing::TestWithParam<Session> {};
 TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
 {
     const Session& s = GetParam();
-    const TestDisplay display({s.kind, s.width, s.height, s.scale});
+    const TestDisplay display({s.kind, s.width, s.height, s.scale, false, s.xwayland});
     if (!display.Ok())
         GTEST_SKIP() << display.Failure();
     const std::string log = testing::TempDir() + "kestrane-wayland-" + s.name + ".log";
@@ -158,7 +159,7 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
     ASSERT_TRUE(probe.Send("quit"));
     EXPECT_EQ(probe.Wait(), 0);
 
-    if (s.kind == TestDisplay::Kind::WestonXwayland)
+    if (s.xwayland)
         return;
     const std::string requests = ReadAll(log);
     EXPECT_NE(requests.find("set_app_id(\"org.kestrane.Kestrane\")"), std::string::npos);
@@ -177,19 +178,21 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
     EXPECT_LE(commits.configuredH, s.height - s.panel * s.scale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, OnWayland,
-                         testing::Values(Session{"weston_1366x768", TestDisplay::Kind::Weston, 1366, 768, 1, 32},
-                                         Session{"weston_2732x1536_scale_2", TestDisplay::Kind::Weston, 2732, 1536, 2, 32},
-                                         Session{"weston_1080x1920", TestDisplay::Kind::Weston, 1080, 1920, 1, 32},
-                                         Session{"mutter_1920x1080", TestDisplay::Kind::Mutter, 1920, 1080, 1, 0},
-                                         Session{"mutter_1080x1920", TestDisplay::Kind::Mutter, 1080, 1920, 1, 0},
-                                         // A lone window's tile: the output less sway's title bar.
-                                         Session{"sway_1920x1080", TestDisplay::Kind::Sway, 1920, 1080, 1, 0, true},
-                                         Session{"sway_1080x1920", TestDisplay::Kind::Sway, 1080, 1920, 1, 0, true},
-                                         Session{"weston_xwayland_1366x768", TestDisplay::Kind::WestonXwayland,
-                                                 1366, 768, 1, 32},
-                                         Session{"weston_xwayland_1080x1920", TestDisplay::Kind::WestonXwayland,
-                                                 1080, 1920, 1, 32}),
-                         [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
+using K = TestDisplay::Kind;
+INSTANTIATE_TEST_SUITE_P(
+    Sessions, OnWayland,
+    testing::Values(Session{"weston_1366x768", K::Weston, 1366, 768, 1, 32},
+                    Session{"weston_2732x1536_scale_2", K::Weston, 2732, 1536, 2, 32},
+                    Session{"weston_1080x1920", K::Weston, 1080, 1920, 1, 32},
+                    Session{"mutter_1920x1080", K::Mutter, 1920, 1080, 1, 0},
+                    Session{"mutter_1080x1920", K::Mutter, 1080, 1920, 1, 0},
+                    // A lone window's tile: the output less sway's title bar.
+                    Session{"sway_1920x1080", K::Sway, 1920, 1080, 1, 0, true},
+                    Session{"sway_1080x1920", K::Sway, 1080, 1920, 1, 0, true},
+                    Session{"weston_xwayland_1366x768", K::Weston, 1366, 768, 1, 32, false, true},
+                    Session{"weston_xwayland_1080x1920", K::Weston, 1080, 1920, 1, 32, false, true},
+                    Session{"mutter_xwayland_1920x1080", K::Mutter, 1920, 1080, 1, 0, false, true},
+                    Session{"sway_xwayland_1920x1080", K::Sway, 1920, 1080, 1, 0, true, true}),
+    [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,7 +12,7 @@ TestDisplay::TestDisplay(const Room& room)
                                 : room.kind == Kind::Sway ? WaylandSession::Compositor::Sway
                                                           : WaylandSession::Compositor::Weston;
         wayland_ = std::make_unique<WaylandSession>(compositor, room.width, room.height, room.scale,
-                                                    room.kind == Kind::WestonXwayland);
+                                                    room.xwayland);
         failure_ = wayland_->Failure();
         if (Ok())
             environment_ = wayland_->Environment();

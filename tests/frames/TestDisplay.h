@@ -8,17 +8,18 @@ class WaylandSession;
 class XvfbSession;
 
 // A display of its own for a test or a benchmark, started here: Xvfb, or headless weston or
-// mutter or sway with Qt's Wayland platform, or weston's Xwayland with Qt's X platform; and the
-// environment a Qt client needs to run on it.
+// mutter or sway with Qt's Wayland platform or, through the compositor's Xwayland, its X
+// platform; and the environment a Qt client needs to run on it.
 class TestDisplay {
 public:
-    enum class Kind { Xvfb, Weston, Mutter, Sway, WestonXwayland };
+    enum class Kind { Xvfb, Weston, Mutter, Sway };
     struct Room {
         Kind kind = Kind::Xvfb;
         int width = 0;  // device pixels
         int height = 0;
         int scale = 1;
         bool xftDpi = false;  // on X, the scale comes from Xft.dpi rather than QT_SCALE_FACTOR
+        bool xwayland = false;  // under a compositor, an X client of its Xwayland
     };
 
     explicit TestDisplay(const Room& room);

@@ -33,15 +33,19 @@ std::string ReadLog(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The display weston's Xwayland listens on, from its log; empty until it says so.
+// The display the compositor's Xwayland listens on, from its log (weston's words, mutter's, or
+// sway's as the test's own config has it say them); empty until it says so.
 std::string XwaylandDisplay(const std::string& text)
 {
-    const std::string said = "xserver listening on display ";
-    const std::size_t at = text.find(said);
-    if (at == std::string::npos)
+    std::size_t start = std::string::npos;
+    for (const std::string said : {"xserver listening on display ", "Using public X11 display "}) {
+        const std::size_t at = text.find(said);
+        if (at != std::string::npos)
+            start = at + said.size();
+    }
+    if (start == std::string::npos)
         return {};
-    const std::size_t start = at + said.size();
-    return text.substr(start, text.find_first_of(" \n", start) - start);
+    return text.substr(start, text.find_first_of(" ,\n", start) - start);
 }
 
 // The socket a compositor named for itself in the runtime folder (its lock file aside).
@@ -64,10 +68,6 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
         compositor == Compositor::Weston ? "weston" : compositor == Compositor::Mutter ? "mutter" : "sway";
     if (!OnPath(program) || (compositor == Compositor::Mutter && !OnPath("dbus-run-session"))) {
         failure_ = program + " is not installed";
-        return;
-    }
-    if (xwayland && compositor != Compositor::Weston) {
-        failure_ = "only weston is started with Xwayland here";
         return;
     }
     if (xwayland && !OnPath("Xwayland")) {
@@ -95,24 +95,31 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
                 // Its log then shows its shell's requests, among them the one that says the
                 // panel is up: a window maximised before that is given the whole output.
                 "--logger-scopes=log,proto"};
-        if (xwayland) {
+        if (xwayland)
             args.push_back("--xwayland");
-            // Where X servers make their sockets; on a machine that never ran one it is missing.
-            if (mkdir("/tmp/.X11-unix", 01777) == 0)
-                chmod("/tmp/.X11-unix", 01777);
-        }
         break;
     case Compositor::Mutter:
-        args = {"dbus-run-session", "--", "mutter", "--headless", "--wayland", "--no-x11",
-                "--wayland-display=" + socket_, "--virtual-monitor", size};
+        args = {"dbus-run-session", "--", "mutter", "--headless", "--wayland", "--wayland-display=" + socket_,
+                "--virtual-monitor", size};
+        if (!xwayland)
+            args.push_back("--no-x11");
         break;
     case Compositor::Sway: {
-        // One output of that size and no bar: a lone window's tile is the output less the
-        // title bar sway draws.
-        const std::string config = runtimeDir_ + "/sway.config";
-        std::ofstream(config) << "output HEADLESS-1 resolution " << size << " scale " << scale << "\n";
-        args = {"sway", "--config", config};
         asNobody = geteuid() == 0;
+        // One output of that size and no bar: a lone window's tile is the output less the
+        // title bar sway draws. sway names its Xwayland display only to what it starts, which
+        // writes it into the log; its Xwayland takes clients of sway's own user, and root's too
+        // once told so.
+        const std::string config = runtimeDir_ + "/sway.config";
+        std::ofstream out(config);
+        out << "output HEADLESS-1 resolution " << size << " scale " << scale << "\n";
+        if (xwayland)
+            out << "xwayland enable\nexec sh -c '" << (asNobody ? "xhost +si:localuser:root; " : "")
+                << "echo \"xserver listening on display $DISPLAY\" >>" << runtimeDir_ << "/compositor.log'\n";
+        else
+            out << "xwayland disable\n";
+        out.close();
+        args = {"sway", "--config", config};
         if (asNobody && (chown(runtimeDir_.c_str(), 65534, 65534) != 0 || chown(config.c_str(), 65534, 65534) != 0)) {
             failure_ = "the runtime folder could not be given to nobody";
             return;
@@ -120,6 +127,10 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
         break;
     }
     }
+
+    // Where X servers make their sockets; on a machine that never ran one it is missing.
+    if (xwayland && mkdir("/tmp/.X11-unix", 01777) == 0)
+        chmod("/tmp/.X11-unix", 01777);
 
     pid_ = fork();
     if (pid_ == 0) {
@@ -135,7 +146,7 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
         }
         if (asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             _exit(126);
-        const int log = open((runtimeDir_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int log = open((runtimeDir_ + "/compositor.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
         dup2(log, STDOUT_FILENO);
         dup2(log, STDERR_FILENO);
         std::vector<char*> argv;
@@ -192,8 +203,17 @@ WaylandSession::~WaylandSession()
 
 std::vector<std::string> WaylandSession::Environment() const
 {
-    if (!xDisplay_.empty())
-        return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + xDisplay_};
+    if (!xDisplay_.empty()) {
+        std::vector<std::string> environment = {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=",
+                                                "QT_QPA_PLATFORM=xcb", "DISPLAY=" + xDisplay_, "XAUTHORITY="};
+        // mutter's Xwayland takes only clients that show the cookie it leaves in the runtime
+        // folder.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(runtimeDir_, error))
+            if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0)
+                environment.back() = "XAUTHORITY=" + entry.path().string();
+        return environment;
+    }
     return {"XDG_RUNTIME_DIR=" + runtimeDir_, "WAYLAND_DISPLAY=" + socket_, "QT_QPA_PLATFORM=wayland",
             "DISPLAY="};
 }
