@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include "LateFrame.h"
+
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -200,4 +202,10 @@ QMargins XDesktopDisplay::FrameExtents(QWidget* window)
         usleep(10000);
     }
     return {};
+}
+
+void XDesktopDisplay::WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
+{
+    // Owned by the window.
+    new LateFrame(window, std::move(room));
 }
