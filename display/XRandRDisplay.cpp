@@ -13,6 +13,7 @@
 #include "GuardTicket.h"
 #include "SharedOriginal.h"
 #include "RandRConnection.h"
+#include "ServerGrab.h"
 #include "XErrorTrap.h"
 
 namespace {
@@ -219,9 +220,10 @@ int XRandRDisplay::SetMode(int width, int height)
     // the steps in between.
     const int grownWidth = std::max(before.width(), screenWidth);
     const int grownHeight = std::max(before.height(), screenHeight);
-    XGrabServer(display_);
     bool switched = false;
     {
+        // Released after the trap: its last errors are in before the other clients go on.
+        ServerGrab grab(display_);
         XErrorTrap trap(display_);
         if (QSize(grownWidth, grownHeight) != before)
             resize(grownWidth, grownHeight);
@@ -240,8 +242,6 @@ int XRandRDisplay::SetMode(int width, int height)
         else if (!switched && RootSize() != before)
             resize(before.width(), before.height());
     }
-    XUngrabServer(display_);
-    XSync(display_, False);
     return switched ? Done : Refused;
 }
 
