@@ -10,7 +10,6 @@
 
 std::unique_ptr<DisplayService> MakeDisplayService()
 {
-    InstallWaylandFrameGate();
     const QString platform = QGuiApplication::platformName();
     if (platform == QLatin1String("xcb")) {
         // The server Qt talks to, which may be other than $DISPLAY when Qt was told so.
@@ -23,8 +22,10 @@ std::unique_ptr<DisplayService> MakeDisplayService()
             return xrandr;
         return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::X);
     }
-    // A Wayland client learns neither the panels nor its place: the compositor sizes it.
-    return std::make_unique<QtScreenDisplay>(platform.startsWith(QLatin1String("wayland"))
-                                                 ? QtScreenDisplay::Session::Wayland
-                                                 : QtScreenDisplay::Session::Plain);
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        InstallWaylandFrameGate();
+        // A Wayland client learns neither the panels nor its place: the compositor sizes it.
+        return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::Wayland);
+    }
+    return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::Plain);
 }
