@@ -25,7 +25,6 @@
 #include "HtmlViewer.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
-#include "LateFrame.h"
 #include "MouseMoveHook.h"
 #include "NumberFormat.h"
 #include "PageControl.h"
@@ -112,9 +111,8 @@ TForm1::TForm1(DisplayService& display, QWidget* parent) : QWidget(parent), disp
     BuildControls();
     ConnectHandlers();
     new ResizeSettler(this, Guarded([this] { FormResize(); }));
-    // Where the compositor sizes the window it also knows the frame it puts around it.
-    if (!display_.CompositorSizesWindow())
-        new LateFrame(this, [this](const QMargins& frame) { return UsableRoom(this, display_.WorkArea(), frame); });
+    display_.WatchLateFrame(this,
+                            [this](const QMargins& frame) { return UsableRoom(this, display_.WorkArea(), frame); });
     SetErrorBoxOwner(this);
 }
 

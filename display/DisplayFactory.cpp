@@ -10,8 +10,8 @@
 
 std::unique_ptr<DisplayService> MakeDisplayService()
 {
-    InstallWaylandFrameGate();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb")) {
         // The server Qt talks to, which may be other than $DISPLAY when Qt was told so.
         QByteArray name;
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
@@ -20,7 +20,12 @@ std::unique_ptr<DisplayService> MakeDisplayService()
         auto xrandr = std::make_unique<XDesktopDisplay>(name.isEmpty() ? nullptr : name.constData());
         if (xrandr->Ok())
             return xrandr;
+        return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::X);
     }
-    // A Wayland client learns neither the panels nor its place: the compositor sizes it.
-    return std::make_unique<QtScreenDisplay>(QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        InstallWaylandFrameGate();
+        // A Wayland client learns neither the panels nor its place: the compositor sizes it.
+        return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::Wayland);
+    }
+    return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::Plain);
 }

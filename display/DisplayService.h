@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QMargins>
@@ -45,4 +46,14 @@ public:
     // maximised and is laid out for the size it is given. Otherwise the program places the
     // window in WorkArea() itself.
     virtual bool CompositorSizesWindow() { return false; }
+    // A window manager that tells the frame only by putting it around the window lets the
+    // window come up as if it had none, too large for its room. Where that can happen (X),
+    // this watches the window until it is framed and then places it again in room(frame),
+    // asked at that moment, if the framed window does not fit there; nothing elsewhere, nor
+    // where the compositor sizes the window.
+    virtual void WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
+    {
+        (void)window;
+        (void)room;
+    }
 };

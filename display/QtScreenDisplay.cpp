@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "LateFrame.h"
+
 QSize QtScreenDisplay::ScreenSize()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -19,4 +21,10 @@ QRect QtScreenDisplay::WorkArea()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+void QtScreenDisplay::WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
+{
+    if (session_ == Session::X)
+        new LateFrame(window, std::move(room));
 }

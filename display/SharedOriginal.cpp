@@ -10,25 +10,13 @@
 #include <X11/extensions/Xrandr.h>
 
 #include "RandRConnection.h"
+#include "ServerGrab.h"
 #include "XErrorTrap.h"
 
 namespace {
 
 const char* const RecordName = "_KESTRANE_ORIGINAL_DISPLAY";
 const char* const TokenName = "_KESTRANE_MEMBER_TOKEN";
-
-class ServerGrab {
-public:
-    explicit ServerGrab(Display* display) : display_(display) { XGrabServer(display_); }
-    ~ServerGrab()
-    {
-        XUngrabServer(display_);
-        XSync(display_, False);
-    }
-
-private:
-    Display* display_;
-};
 
 double Refresh(unsigned long dotClock, unsigned hTotal, unsigned vTotal)
 {

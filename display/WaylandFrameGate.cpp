@@ -87,8 +87,6 @@ private:
 
 void InstallWaylandFrameGate()
 {
-    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-        return;
     auto* native = QGuiApplication::platformNativeInterface();
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
     if (!display)

@@ -7,5 +7,6 @@
 // what has come in without waiting (buffer releases reach Qt that way), and lets a frame out
 // only once the compositor has shown the one before it; otherwise the frame is skipped.
 //
-// Installs itself only where Qt runs natively on Wayland; elsewhere it does nothing.
+// For Qt running natively on Wayland (MakeDisplayService calls it there); without Qt's Wayland
+// display it does nothing.
 void InstallWaylandFrameGate();

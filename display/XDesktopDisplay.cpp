@@ -10,6 +10,9 @@
 
 #include <unistd.h>
 
+#include "LateFrame.h"
+#include "XErrorTrap.h"
+
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -17,45 +20,12 @@
 
 namespace {
 
-// Questions about windows that may be gone by the time the server answers raise X errors,
-// which Xlib's default handler turns into an exit; they are collected here instead.
-int desktopError = 0;
-
-int CollectError(Display*, XErrorEvent* event)
-{
-    desktopError = event->error_code;
-    return 0;
-}
-
-class QuietErrors {
-public:
-    explicit QuietErrors(Display* x) : x_(x)
-    {
-        XSync(x_, False);
-        desktopError = 0;
-        previous_ = XSetErrorHandler(CollectError);
-    }
-    ~QuietErrors()
-    {
-        XSync(x_, False);
-        XSetErrorHandler(previous_);
-    }
-    bool Failed()
-    {
-        XSync(x_, False);
-        return desktopError != 0;
-    }
-
-private:
-    Display* x_;
-    int (*previous_)(Display*, XErrorEvent*) = nullptr;
-};
-
 // A property of 32-bit items (longs on the client side); empty when absent or of another type.
 std::vector<long> LongProperty(Display* x, Window w, const char* name, Atom type)
 {
     std::vector<long> values;
-    QuietErrors quiet(x);
+    // The window may be gone by the time the server answers.
+    XErrorTrap trap(x);
     Atom actualType = None;
     int format = 0;
     unsigned long count = 0;
@@ -63,7 +33,7 @@ std::vector<long> LongProperty(Display* x, Window w, const char* name, Atom type
     unsigned char* data = nullptr;
     const Atom atom = XInternAtom(x, name, False);
     if (XGetWindowProperty(x, w, atom, 0, 4096, False, type, &actualType, &format, &count, &after, &data) == Success
-        && !quiet.Failed() && data && actualType == type && format == 32) {
+        && !trap.Failed() && data && actualType == type && format == 32) {
         const long* items = reinterpret_cast<const long*>(data);
         values.assign(items, items + count);
     }
@@ -200,4 +170,15 @@ QMargins XDesktopDisplay::FrameExtents(QWidget* window)
         usleep(10000);
     }
     return {};
+}
+
+void XDesktopDisplay::WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
+{
+    // A window manager that sizes the window (Xwayland's under a compositor) also frames it
+    // within the room it gives; placing the window again would take it out of its maximised
+    // state.
+    if (CompositorSizesWindow())
+        return;
+    // Owned by the window.
+    new LateFrame(window, std::move(room));
 }

@@ -18,6 +18,8 @@ public:
     QMargins FrameExtents(QWidget* window) override;
     // A window manager that publishes no work area but maximises windows.
     bool CompositorSizesWindow() override;
+    // See LateFrame.
+    void WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room) override;
 
 private:
     // The window manager's check window when one runs, 0 otherwise.

@@ -14,6 +14,7 @@
 #include "GuardTicket.h"
 #include "SharedOriginal.h"
 #include "RandRConnection.h"
+#include "ServerGrab.h"
 #include "XErrorTrap.h"
 
 namespace {
@@ -242,9 +243,10 @@ int XRandRDisplay::SetMode(int width, int height)
     // the steps in between.
     const int grownWidth = std::max(before.width(), screenWidth);
     const int grownHeight = std::max(before.height(), screenHeight);
-    XGrabServer(display_);
     bool switched = false;
     {
+        // Released after the trap: its last errors are in before the other clients go on.
+        ServerGrab grab(display_);
         XErrorTrap trap(display_);
         if (QSize(grownWidth, grownHeight) != before)
             resize(grownWidth, grownHeight);
@@ -263,8 +265,6 @@ int XRandRDisplay::SetMode(int width, int height)
         else if (!switched && RootSize() != before)
             resize(before.width(), before.height());
     }
-    XUngrabServer(display_);
-    XSync(display_, False);
     if (!switched)
         return Refused;
     // A server may accept the configuration and show something else.
