@@ -172,8 +172,9 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
     const Commits commits = ReadCommits(requests, s.scale);
     EXPECT_GT(commits.attached, 0);
     EXPECT_EQ(std::make_pair(commits.lastW, commits.lastH), std::make_pair(commits.configuredW, commits.configuredH));
-    if (!s.tiles)
+    if (!s.tiles) {
         EXPECT_EQ(commits.beyond, "");
+    }
     EXPECT_LE(commits.configuredW, s.width);
     EXPECT_LE(commits.configuredH, s.height - s.panel * s.scale);
 }
