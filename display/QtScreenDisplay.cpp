@@ -26,5 +26,7 @@ QRect QtScreenDisplay::WorkArea()
 void QtScreenDisplay::WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
 {
     if (session_ == Session::X)
-        new LateFrame(window, std::move(room));
+        new LateFrame(window, [window, room = std::move(room)](const QMargins& frame) {
+            LateFrame::FitInRoom(window, frame, room(frame));
+        });
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "LateFrame.h"
+#include "StayMaximised.h"
 #include "XErrorTrap.h"
 
 // Last: Xlib's macros clash with Qt's headers.
@@ -56,6 +57,12 @@ XDesktopDisplay::XDesktopDisplay(const char* displayName) : XRandRDisplay(displa
     x_ = XOpenDisplay(displayName);
     if (x_)
         root_ = DefaultRootWindow(x_);
+    // weston starts Xwayland for its first X client, which may be this program, and its window
+    // manager after that: a window made before the window manager is up is taken in without
+    // the state it asked for (it is not maximised). So no window is made before then; bounded,
+    // for a compositor whose window manager never comes.
+    for (int i = 0; x_ && UnderXwayland() && i < 300 && WindowManager() == 0; ++i)
+        usleep(10000);
 }
 
 XDesktopDisplay::~XDesktopDisplay()
@@ -138,6 +145,8 @@ QRect XDesktopDisplay::WorkArea()
 
 bool XDesktopDisplay::CompositorSizesWindow()
 {
+    if (x_ && UnderXwayland())
+        return true;
     return x_ && WindowManager() != 0 && LongProperty(x_, root_, "_NET_WORKAREA", XA_CARDINAL).size() < 4
            && Supported("_NET_WM_STATE_MAXIMIZED_VERT") && Supported("_NET_WM_STATE_MAXIMIZED_HORZ");
 }
@@ -174,11 +183,42 @@ QMargins XDesktopDisplay::FrameExtents(QWidget* window)
 
 void XDesktopDisplay::WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
 {
-    // A window manager that sizes the window (Xwayland's under a compositor) also frames it
-    // within the room it gives; placing the window again would take it out of its maximised
-    // state.
-    if (CompositorSizesWindow())
+    // Owned by the window. A window manager that sizes the window (Xwayland's under a
+    // compositor) also frames it within the room it gives, and placing the window again would
+    // take it out of its maximised state; what it may do instead is drop that state.
+    if (CompositorSizesWindow()) {
+        new StayMaximised(window, XInternAtom(x_, "_NET_WM_STATE", False), [this, window] { return Maximised(window); });
         return;
-    // Owned by the window.
-    new LateFrame(window, std::move(room));
+    }
+    new LateFrame(window, [window, room = std::move(room)](const QMargins& frame) {
+        LateFrame::FitInRoom(window, frame, room(frame));
+    });
+}
+
+StayMaximised::Answer XDesktopDisplay::Maximised(QWidget* window)
+{
+    const Window w = Window(window->winId());
+    // Until the window manager has taken the window in, the state on it is the program's own.
+    const Atom wmState = XInternAtom(x_, "WM_STATE", False);
+    if (LongProperty(x_, w, "WM_STATE", wmState).empty())
+        return StayMaximised::Answer::NotManaged;
+    const Atom vertical = XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    const Atom horizontal = XInternAtom(x_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+    const auto state = LongProperty(x_, w, "_NET_WM_STATE", XA_ATOM);
+    const auto has = [&state](Atom a) { return std::find(state.begin(), state.end(), long(a)) != state.end(); };
+    if (has(vertical) && has(horizontal))
+        return StayMaximised::Answer::Maximised;
+    // The request a mapped window makes to change its state (EWMH): add both.
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = w;
+    request.xclient.message_type = XInternAtom(x_, "_NET_WM_STATE", False);
+    request.xclient.format = 32;
+    request.xclient.data.l[0] = 1;
+    request.xclient.data.l[1] = long(vertical);
+    request.xclient.data.l[2] = long(horizontal);
+    request.xclient.data.l[3] = 1;
+    XSendEvent(x_, root_, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+    XFlush(x_);
+    return StayMaximised::Answer::Asked;
 }

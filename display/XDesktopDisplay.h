@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StayMaximised.h"
 #include "XRandRDisplay.h"
 
 // The display under X with a desktop around the program: besides the modes, it answers
@@ -16,12 +17,16 @@ public:
     // Asks the window manager for the frame before the window is first shown and waits,
     // bounded, for its answer.
     QMargins FrameExtents(QWidget* window) override;
-    // A window manager that publishes no work area but maximises windows.
+    // Xwayland, where the compositor's window manager sizes the window; or a window manager
+    // that publishes no work area but maximises windows.
     bool CompositorSizesWindow() override;
     // See LateFrame.
     void WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room) override;
 
 private:
+    // Whether the window manager has the window maximised; when not, asks it to, as a mapped
+    // window asks.
+    StayMaximised::Answer Maximised(QWidget* window);
     // The window manager's check window when one runs, 0 otherwise.
     unsigned long WindowManager();
     bool Supported(const char* atom);

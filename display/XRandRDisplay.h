@@ -27,6 +27,9 @@ public:
 
     // Connected to a server that speaks RandR 1.2 or later.
     bool Ok() const { return display_ != nullptr; }
+    // The server is Xwayland: a Wayland compositor shows its windows, through a window
+    // manager of its own, and sets the modes.
+    bool UnderXwayland() const { return modesFixed_; }
 
     // The size of the output the program switches (the primary one, or else the first one
     // that is lit); the whole screen's size when no output is lit.
