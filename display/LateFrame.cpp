@@ -9,8 +9,8 @@
 
 #include "Geometry.h"
 
-LateFrame::LateFrame(QWidget* window, std::function<void(const QMargins& frame)> framed)
-    : QObject(window), window_(window), framed_(std::move(framed))
+LateFrame::LateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
+    : QObject(window), window_(window), room_(std::move(room))
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -54,15 +54,12 @@ void LateFrame::FrameKnown()
     if (!handle || !window_->isVisible())
         return;
     // The window system's answer, not the widget's copy of it, which may not have caught up.
-    framed_(handle->frameMargins());
-}
-
-void LateFrame::FitInRoom(QWidget* window, const QMargins& frame, const QRect& room)
-{
-    if (frame.isNull() || room.isEmpty() || room.contains(window->geometry().marginsAdded(frame)))
+    const QMargins frame = handle->frameMargins();
+    const QRect room = room_(frame);
+    if (frame.isNull() || room.isEmpty() || room.contains(window_->geometry().marginsAdded(frame)))
         return;
     // Known from now on, as if the window manager had told it beforehand; one request places
     // the framed window in its room.
-    SetFrameExtents(window, frame);
-    window->setGeometry(room.marginsRemoved(frame));
+    SetFrameExtents(window_, frame);
+    window_->setGeometry(room.marginsRemoved(frame));
 }

@@ -26,7 +26,5 @@ QRect QtScreenDisplay::WorkArea()
 void QtScreenDisplay::WatchLateFrame(QWidget* window, std::function<QRect(const QMargins& frame)> room)
 {
     if (session_ == Session::X)
-        new LateFrame(window, [window, room = std::move(room)](const QMargins& frame) {
-            LateFrame::FitInRoom(window, frame, room(frame));
-        });
+        new LateFrame(window, std::move(room));
 }

@@ -190,9 +190,7 @@ void XDesktopDisplay::WatchLateFrame(QWidget* window, std::function<QRect(const 
         new StayMaximised(window, XInternAtom(x_, "_NET_WM_STATE", False), [this, window] { return Maximised(window); });
         return;
     }
-    new LateFrame(window, [window, room = std::move(room)](const QMargins& frame) {
-        LateFrame::FitInRoom(window, frame, room(frame));
-    });
+    new LateFrame(window, std::move(room));
 }
 
 StayMaximised::Answer XDesktopDisplay::Maximised(QWidget* window)
