@@ -12,8 +12,6 @@ namespace kestrane {
 
 namespace {
 
-constexpr ViewWindow kSketchWindow{-1.6, 1.6, -1.5, 1.5};
-
 // The sketch's bound on |z|^2 (|z| >= 10); reaching it exactly counts as escaped.
 constexpr int kPreviewBoundValue = 100;
 constexpr float kPreviewBound = kPreviewBoundValue;

@@ -6,10 +6,15 @@
 #include "ComplexPoint.h"
 #include "Extended.h"
 #include "Palette.h"
+#include "ViewWindow.h"
 
 namespace kestrane {
 
 class ColumnPool;
+
+// The sketch's fixed plane: real -1.6 .. 1.6 left to right, imaginary -1.5 .. 1.5 top to bottom,
+// both axes over the box's height.
+inline constexpr ViewWindow kSketchWindow{-1.6, 1.6, -1.5, 1.5};
 
 // Iteration limit of the sketch: 24 iterates tested, 25 meaning "did not escape".
 inline constexpr int kPreviewNoEscape = 25;
