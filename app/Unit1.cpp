@@ -318,6 +318,7 @@ void TForm1::BuildControls()
     Theory->setOpenExternalLinks(false);
     // Lines of about 90 characters at most, the column centred on a wide window.
     new ReadingColumn(Theory, 86);
+    BuildOrbitLayers();
 }
 
 void TForm1::ConnectHandlers()
@@ -526,6 +527,7 @@ void TForm1::ManFill()
     unshown_ = {};
     Image1->update();
     inputClock_->RenderEnded();
+    PictureRedrawn(Image1);
 }
 
 void TForm1::JullFill()
@@ -551,6 +553,7 @@ void TForm1::JullFill()
     unshown_ = {};
     Image2->update();
     inputClock_->RenderEnded();
+    PictureRedrawn(Image2);
     StatusBar1->show();
 }
 
@@ -578,6 +581,8 @@ void TForm1::Image1MouseMove(int X, int Y)
     Label1->repaint();
 
     DrawSketch(p);
+    // After the readout and the sketch, which must not wait for it.
+    ManOrbitAt(X, Y);
 }
 
 void TForm1::DrawSketch(ComplexPoint p)
@@ -625,6 +630,7 @@ void TForm1::Image2MouseMove(int X, int Y)
 {
     if (!state_.JulZoomMode) {
         StatusBar1->SetSimpleText(kJuliaHint);
+        JulOrbitAt(X, Y);
         return;
     }
     if (!Image2->Surface().rect().contains(X, Y))
@@ -635,6 +641,7 @@ void TForm1::Image2MouseMove(int X, int Y)
     Image2->SetPenColor(kBlue);
     DrawHighlight(Image2, CellCode(X, Y, a), a);
     Image2->SetPenColor(kWhite);
+    JulOrbitAt(X, Y);
 }
 
 void TForm1::Image2MouseDown(int X, int Y)

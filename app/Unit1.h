@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include <QPoint>
 #include <QRgb>
 #include <QWheelEvent>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "Geometry.h"
 #include "ExplorerState.h"
 #include "History.h"
+#include "Orbit.h"
 #include "Palette.h"
 #include "ZoomTrail.h"
 
@@ -26,6 +28,7 @@ class QTextEdit;
 class QFrame;
 class DisplayService;
 class Gauge;
+class OrbitLayer;
 class PageControl;
 class PaintBox;
 class PictureSurface;
@@ -158,6 +161,19 @@ public:
     void PastePlace(const QString& text);
     // A key on the explorer page; true when it was taken.
     bool ExploreKeyPress(QKeyEvent* event);
+
+    // The orbit view (Unit1Orbit.cpp): the orbit that decides the pixel under the pointer,
+    // drawn over the picture and, for the Mandelbrot picture, in the sketch box's plane, on
+    // layers above them that no picture or saved file ever holds.
+    OrbitLayer* ManOrbit = nullptr;
+    OrbitLayer* JulOrbit = nullptr;
+    OrbitLayer* SketchOrbit = nullptr;
+    // O: the view on or off; it starts off.
+    void ToggleOrbitView();
+    bool OrbitViewOn() const { return orbitView_; }
+    // F: one more point of the Julia picture's orbit, from where the pointer was at the first
+    // F; false when the view is off (the key is then left alone).
+    bool StepOrbit();
     const kestrane::History& Places() const { return history_; }
 
 protected:
@@ -192,6 +208,15 @@ private:
     void GoTo(const kestrane::Visit& visit);
     void PictureKeyPress(PictureSurface* picture, const ExploreKey& key);
     void WheelOver(PictureSurface* picture, int X, int Y, int notches, const QWheelEvent& event);
+    // The orbit view (Unit1Orbit.cpp). Each *At draws the orbit for a position and adds what
+    // becomes of it to the status line; nothing while the view is off.
+    void BuildOrbitLayers();
+    void ManOrbitAt(int X, int Y);
+    void JulOrbitAt(int X, int Y);
+    kestrane::Orbit ManOrbitOf(int X, int Y) const;
+    kestrane::Orbit JulOrbitOf(int X, int Y) const;
+    // A render has changed what the layers' orbits were drawn for.
+    void PictureRedrawn(PictureSurface* picture);
 
     DisplayService& display_;
     kestrane::ExplorerState state_;
@@ -211,6 +236,11 @@ private:
     kestrane::ZoomTrail manTrail_;
     kestrane::ZoomTrail julTrail_;
     InputClock* inputClock_ = nullptr;
+    bool orbitView_ = false;
+    // The Julia picture's orbit as F steps it: where it starts, and how many points are shown
+    // (none while the whole orbit follows the pointer).
+    std::optional<QPoint> julOrbitAt_;
+    int julStepsShown_ = 0;
     bool closed_ = false;
     // FormCreate has drawn both pictures; sizes that settle before then are its own to use.
     bool created_ = false;

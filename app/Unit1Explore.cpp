@@ -256,6 +256,14 @@ bool TForm1::ExploreKeyPress(QKeyEvent* event)
     case K::Paste:
         Guarded([this] { PastePlace(QApplication::clipboard()->text()); })();
         return true;
+    case K::OrbitView:
+        Guarded([this] { ToggleOrbitView(); })();
+        return true;
+    case K::OrbitStep: {
+        bool taken = false;
+        Guarded([&] { taken = StepOrbit(); })();
+        return taken;
+    }
     default:
         return false;
     }

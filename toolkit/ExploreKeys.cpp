@@ -3,6 +3,19 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 
+namespace {
+
+// Qt reports a letter key by the upper-case letter the layout gives it; the lower case is
+// taken too, for platforms that report that.
+bool IsKey(int key, Qt::Key latin, char16_t cyrillicUpper)
+{
+    return key == latin || key == cyrillicUpper || key == cyrillicUpper + 0x20;
+}
+
+bool Plain(Qt::KeyboardModifiers mods) { return mods == Qt::NoModifier || mods == Qt::ShiftModifier; }
+
+}  // namespace
+
 ExploreKey PageKey(const QKeyEvent& e, bool inCField)
 {
     using K = ExploreKey::Kind;
@@ -19,6 +32,10 @@ ExploreKey PageKey(const QKeyEvent& e, bool inCField)
         return {K::Copy};
     if (e.matches(QKeySequence::Paste))
         return {K::Paste};
+    if (Plain(mods) && IsKey(e.key(), Qt::Key_O, u'\u0429'))  // Щ
+        return {K::OrbitView};
+    if (Plain(mods) && IsKey(e.key(), Qt::Key_F, u'\u0410'))  // А
+        return {K::OrbitStep};
     return {};
 }
 

@@ -15,6 +15,8 @@ struct ExploreKey {
         ZoomOut,
         Move,     // the keyboard pointer by (dx, dy) pixels
         Press,    // what a click at the keyboard pointer does
+        OrbitView,  // the orbit view on or off
+        OrbitStep,  // one more point of the orbit on the Julia picture
     };
     Kind kind = Kind::None;
     int cell = 0;
@@ -22,8 +24,9 @@ struct ExploreKey {
     int dy = 0;
 };
 
-// Keys anywhere on the page. In a C field only Alt+arrows go through: Backspace, Ctrl+C and
-// Ctrl+V there stay the field's own.
+// Keys anywhere on the page. In a C field only Alt+arrows go through: Backspace, Ctrl+C,
+// Ctrl+V and letters there stay the field's own. O and F are the keys, whatever the layout
+// puts on them: the Russian one reports its letters there, Щ and А.
 ExploreKey PageKey(const QKeyEvent& e, bool inCField);
 
 // Keys on a focused picture: 1..9 of the main row name the cells row by row; the numeric keypad's

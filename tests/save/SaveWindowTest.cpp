@@ -6,12 +6,14 @@
 
 #include <sys/resource.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
@@ -20,6 +22,7 @@
 #include "FakeDisplay.h"
 #include "JpegReference.h"
 #include "ModalDriver.h"
+#include "OrbitLayer.h"
 #include "PictureSurface.h"
 #include "SavePictureDialog.h"
 #include "Unit1.h"
@@ -298,3 +301,33 @@ TEST_F(SaveWindow, PreviewOfAPictureTooCostlyToDecodeIsNone)
 }
 
 } // namespace
+
+TEST_F(SaveWindow, TheOrbitViewIsNeverPartOfASavedPicture)
+{
+    TForm1& f = *form_;
+    const auto moveOver = [](QWidget* w, QPoint p) {
+        QMouseEvent e(QEvent::MouseMove, p, w->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    };
+    for (const Picture& p : kPictures) {
+        SCOPED_TRACE(p.name);
+        PictureSurface* image = f.*p.image;
+        const QString off = At(QStringLiteral("%1-orbit-off.jpg").arg(p.name));
+        const QString on = At(QStringLiteral("%1-orbit-on.jpg").arg(p.name));
+        Click(f.*p.save, {TypeAndSave(off)});
+
+        f.ToggleOrbitView();
+        moveOver(image, {image->width() / 3, image->height() / 2});
+        OrbitLayer* layer = image == f.Image1 ? f.ManOrbit : f.JulOrbit;
+        ASSERT_TRUE(layer->isVisible());
+        ASSERT_TRUE(layer->Showing());
+        ASSERT_FALSE(layer->Path().segments.empty());
+        Click(f.*p.save, {TypeAndSave(on)});
+        f.ToggleOrbitView();
+
+        const QByteArray saved = ReadAll(on);
+        EXPECT_FALSE(saved.isEmpty());
+        EXPECT_EQ(saved, ReadAll(off));
+        ExpectSavedSurface(on, image);
+    }
+}

@@ -9,6 +9,7 @@
 
 #include "Render.h"
 #include "HtmlViewer.h"
+#include "OrbitLayer.h"
 #include "Preview.h"
 #include "WindowFixture.h"
 
@@ -85,6 +86,21 @@ TEST_F(HiDpi, MouseReadoutSketchAndZoomUseTheDevicePixels)
     ViewWindow expected = before;
     ApplyZoomCell(expected, 9, kMandelDefaultWindow);
     EXPECT_EQ(S().ManWindow(), expected);
+}
+
+TEST_F(HiDpi, TheOrbitStartsUnderThePointerAtEveryScale)
+{
+    f()->ToggleOrbitView();
+    const QPoint at(150, 97);
+    Move(f()->Image1, at);
+    // C, the orbit's second point, in the middle of the device pixel under the pointer.
+    const std::vector<OrbitMark>& marks = f()->ManOrbit->Path().marks;
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(marks[1].index, 1);
+    EXPECT_NEAR(marks[1].x, DeviceAt(at).x() + 0.5, 1e-6);
+    EXPECT_NEAR(marks[1].y, DeviceAt(at).y() + 0.5, 1e-6);
+    EXPECT_EQ(f()->ManOrbit->geometry(), f()->Image1->rect());
+    EXPECT_EQ(f()->SketchOrbit->geometry(), f()->PaintBox1->rect());
 }
 
 // The sketch box shows the last point's sketch again after the window's size changed.
