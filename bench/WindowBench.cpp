@@ -7,7 +7,9 @@
 // 1920 x 1080. The program's window runs
 // there (tests/frames/FramesProbe.cpp) and is driven as a user drives it:
 //   - a change of the colour count, 32 <-> 64 (both pictures are rendered again);
-//   - a click near the left edge of the Mandelbrot picture (a cheap Julia set).
+//   - a click near the left edge of the Mandelbrot picture (a cheap Julia set);
+//   - at 1024 colours, mouse moves over the Mandelbrot picture with the orbit view on and off
+//     (the readout, the sketch and, when on, the orbit's layers), the two taking turns.
 // The window's time runs from the click until both pictures are on the screen (on X a round
 // trip after the last flush; on Wayland the commit is sent). Each room also reports its
 // start-up, from the program's start to its last flush before it stayed still for a second. Between two clicks the same
@@ -173,6 +175,26 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
                 break;
             }
     }
+    // The mouse over the Mandelbrot picture at 1024 colours, the orbit view on and off in turn.
+    click("colours 1024");
+    Times movesOff, movesOn;
+    const auto moves = [&probe](const char* view) {
+        probe.Send(std::string("moves ") + view);
+        double ms = 0;
+        std::sscanf(probe.ReadLine().c_str(), "moved %lf", &ms);
+        return ms;
+    };
+    for (int round = 0; round < rounds; ++round) {
+        const bool onFirst = round % 2 == 1;
+        movesOff.ms.push_back(0);
+        movesOn.ms.push_back(0);
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((turn == 0) == onFirst)
+                movesOn.ms.back() = moves("on");
+            else
+                movesOff.ms.back() = moves("off");
+        }
+    }
     probe.Send("quit");
     int status = 0;
     probe.WaitWithin(20000, status);
@@ -181,6 +203,9 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
                 room.name.c_str(), mandel, julia, startup, startupStalls);
     Report("colour count 32 <-> 64", colourWindow, colourFast, colourPlain);
     Report("Julia click, left edge", juliaWindow, juliaFast, juliaPlain);
+    std::printf("  %-22s orbit view off %6.2f ms (median %6.2f) | on %6.2f ms (%6.2f) | on / off %5.2f\n",
+                "mouse move, 1024", movesOff.Min(), movesOff.Median(), movesOn.Min(), movesOn.Median(),
+                movesOn.Min() / movesOff.Min());
     return true;
 }
 

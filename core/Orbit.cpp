@@ -1,5 +1,6 @@
 #include "Orbit.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "Escape.h"
@@ -27,7 +28,22 @@ void CloseCycle(Orbit& orbit, std::size_t earlier)
         ++start;
     orbit.points.resize(start + period + 1);
     orbit.end = OrbitEnd::Cycle;
+    orbit.exactPeriod = static_cast<int>(period);
     orbit.period = static_cast<int>(period);
+    const auto near = [&](std::size_t i, std::size_t q) {
+        return std::fabs(z[i + q].re - z[i].re) <= kSameInThePlane && std::fabs(z[i + q].im - z[i].im) <= kSameInThePlane;
+    };
+    for (std::size_t q = 1; q < period; ++q) {
+        if (period % q != 0)
+            continue;
+        bool same = true;
+        for (std::size_t i = start; i + q <= start + period && same; ++i)
+            same = near(i, q);
+        if (same) {
+            orbit.period = static_cast<int>(q);
+            break;
+        }
+    }
     orbit.cycleStart = static_cast<int>(start);
     orbit.count = 0;
 }

@@ -34,14 +34,26 @@ enum class OrbitEnd {
 // test stops an orbit, this one finds the same cycle; and where the limit comes first, a
 // value that already came back is still found, so the period does not depend on the colour
 // count once the cycle has closed within it.
+//
+// The values repeat exactly after `exactPeriod` steps, but that can be a multiple of the
+// period of the cycle the orbit is drawn to: near an attracting fixed point whose multiplier
+// turns (inside the main cardioid), the last roundings can go round it in, say, three steps
+// that stay within 1e-18 of it. `period` is the least divisor of the exact one after which
+// every value of the cycle comes back to within kSameInThePlane on each axis. Two values of a
+// true cycle lie much further apart: a cycle of a C that is a double is seen within 1024
+// steps only when it attracts strongly enough to settle, and then its points are at least
+// about 1e-8 apart, while the roundings round a point stay below about 1e-16.
 struct Orbit {
     std::vector<OrbitPoint> points;
     OrbitEnd end = OrbitEnd::Limit;
     int count = 0;       // the escape count of the pictures: 0 (black) unless Escaped
     int limit = 0;       // the colour count the orbit was computed for
-    int period = 0;      // Cycle only
-    int cycleStart = 0;  // Cycle only
+    int period = 0;       // Cycle only: the cycle's period in the plane (below)
+    int exactPeriod = 0;  // Cycle only: after how many steps the values repeat exactly
+    int cycleStart = 0;   // Cycle only
 };
+
+inline constexpr Extended kSameInThePlane = 1e-12L;
 
 // The orbit from z0 under z <- z^2 + c, for `limit` colours (limit >= 1). The Mandelbrot
 // picture's orbit of a point c starts at 0; the Julia picture's at the pixel's point.

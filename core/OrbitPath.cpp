@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 
 namespace kestrane {
 
@@ -44,6 +46,33 @@ bool Clip(Spot& a, Spot& b, Extended loX, Extended hiX, Extended loY, Extended h
     return true;
 }
 
+// A position to half a device pixel, as one number.
+std::uint64_t Half(double x, double y)
+{
+    const auto q = [](double v) { return static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::lround(v * 2))); };
+    return q(x) << 32 | q(y);
+}
+
+std::uint64_t Mix(std::uint64_t a, std::uint64_t b) { return a * 0x9E3779B97F4A7C15ull ^ (b + (a >> 29)); }
+
+// Keeps, of the items with the same key, only the last, in their order: a later line or point
+// is drawn over an earlier one in the same place anyway.
+template <class T, class Key>
+void KeepLast(std::vector<T>& items, Key key)
+{
+    std::unordered_map<std::uint64_t, std::size_t> last;
+    last.reserve(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+        last[key(items[i])] = i;
+    if (last.size() == items.size())
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (last[key(items[i])] == i)
+            items[kept++] = items[i];
+    items.resize(kept);
+}
+
 }  // namespace
 
 OrbitPath TraceOrbit(const Orbit& orbit, int shown, const PlaneFrame& frame, double width, double height,
@@ -81,6 +110,10 @@ OrbitPath TraceOrbit(const Orbit& orbit, int shown, const PlaneFrame& frame, dou
         }
         previous = here;
     }
+    // An orbit that settles onto a cycle comes back to the same few pixels again and again:
+    // each is drawn once, which keeps a long orbit as quick to paint as a short one.
+    KeepLast(path.segments, [](const OrbitSegment& s) { return Mix(Half(s.x0, s.y0), Half(s.x1, s.y1)); });
+    KeepLast(path.marks, [](const OrbitMark& m) { return Half(m.x, m.y); });
     return path;
 }
 

@@ -41,7 +41,8 @@ struct OrbitPath {
 
 // The first `shown` points of `orbit` (all when shown < 0 or beyond its end) on a picture of
 // width x height device pixels laid out by `frame`. The cycle is marked only once all of the
-// orbit is shown. A window of no width or height gives no path.
+// orbit is shown. Lines and points that fall within half a pixel of a later one are
+// left out, the later one kept. A window of no width or height gives no path.
 OrbitPath TraceOrbit(const Orbit& orbit, int shown, const PlaneFrame& frame, double width, double height,
                      double margin);
 

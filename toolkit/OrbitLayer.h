@@ -44,8 +44,8 @@ protected:
 
 private:
     void Trace();
-    // Where the path paints, in the layer's own pixels: strips along its lines, so that a move
-    // repaints the picture under the orbit only, not all of it.
+    // Where the path paints, in the layer's own pixels, to the nearest tiles: a move repaints
+    // the picture under the orbit only, not all of it.
     QRegion Covered() const;
 
     SurfaceControl* control_;
@@ -55,4 +55,5 @@ private:
     int shown_ = -1;
     bool showing_ = false;
     kestrane::OrbitPath path_;
+    QRegion covered_;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <vector>
@@ -72,6 +73,9 @@ const Case kCases[] = {
     {"period 4 bulb", 0, 0, 0.28227139076691388, 0.53006061757852529, 1024, OrbitEnd::Cycle, 4},
     {"period 5 on the axis", 0, 0, -1.9854242530542052, 0, 1024, OrbitEnd::Cycle, 5},
     {"period 5 bulb", 0, 0, -0.50434017544624399, 0.56276576145298196, 1024, OrbitEnd::Cycle, 5},
+    {"period 4, the roundings going round it in 8", 0, 0, -1.3500000000000001, -0.020050666666666661, 1024,
+     OrbitEnd::Cycle, 4},
+    {"period 4, the roundings going round it in 20", 0, 0, -1.3, 0.039951333333333339, 1024, OrbitEnd::Cycle, 4},
     {"c = 1", 0, 0, 1, 0, 32, OrbitEnd::Escaped, 6},
     {"c = 0.3", 0, 0, 0.3, 0, 1024, OrbitEnd::Escaped, 16},
     {"-0.75 + 0.1i at 64", 0, 0, -0.75, 0.1, 64, OrbitEnd::Escaped, 37},
@@ -113,7 +117,8 @@ TEST(Orbit, PointsCountsAndPeriodsMatchAnIndependentComputation)
         }
         if (c.end == OrbitEnd::Cycle) {
             EXPECT_EQ(o.period, c.countOrPeriod);
-            EXPECT_EQ(o.period, r.period);
+            EXPECT_EQ(o.exactPeriod, r.period);
+            EXPECT_EQ(o.exactPeriod % o.period, 0);
             EXPECT_EQ(o.cycleStart, r.cycleStart);
         } else {
             EXPECT_EQ(r.period, 0);
@@ -143,6 +148,27 @@ TEST(Orbit, AgreesWithThePicturesOverAView)
                 ASSERT_EQ(j.count, EscapeCount(zre, zim, -0.75, 0.1, limit)) << x << "," << y << " @" << limit;
             }
     }
+}
+
+TEST(Orbit, RoundingsRoundACycleDoNotMultiplyItsPeriod)
+{
+    // The values repeat exactly only after 8 steps, each of them within 1e-16 of the value 4
+    // steps before it: the cycle in the plane has period 4.
+    const Orbit o = OrbitOf(0, 0, -1.3500000000000001, -0.020050666666666661, 1024);
+    ASSERT_EQ(o.end, OrbitEnd::Cycle);
+    EXPECT_EQ(o.exactPeriod, 8);
+    EXPECT_EQ(o.period, 4);
+    const auto& z = o.points;
+    const std::size_t s = static_cast<std::size_t>(o.cycleStart);
+    for (std::size_t i = s; i < s + 4; ++i) {
+        EXPECT_LT(std::fabs(static_cast<double>(z[i + 4].re - z[i].re)), 1e-16);
+        // The four points of the cycle itself lie far apart.
+        EXPECT_GT(std::fabs(static_cast<double>(z[i + 1].re - z[i].re)) + std::fabs(static_cast<double>(z[i + 1].im - z[i].im)), 0.1);
+    }
+    // Where the exact repeat is the cycle's own, the two agree.
+    const Orbit rabbit = OrbitOf(0, 0, -0.12256116687665362, 0.74486176661974424, 1024);
+    EXPECT_EQ(rabbit.period, 3);
+    EXPECT_EQ(rabbit.exactPeriod, 3);
 }
 
 TEST(Orbit, APeriodFoundWithinFewerStepsStaysTheSameWithMore)
@@ -235,4 +261,22 @@ TEST(OrbitPath, LinesAreCutToThePictureAndTheCycleMarked)
 
     // A window without width gives nothing to draw.
     EXPECT_TRUE(TraceOrbit(OrbitOf(0, 0, -1, 0, 32), -1, {{0, 0, -1, 1}, 200, 200}, 200, 200, 8).segments.empty());
+}
+
+TEST(OrbitPath, AnOrbitThatSettlesIsDrawnOnceWhereItRepeats)
+{
+    // c = 0.25 creeps towards 0.5 for all of its 1024 steps; on 200 pixels its last several
+    // hundred values fall on a few pixels.
+    const Orbit orbit = OrbitOf(0, 0, 0.25, 0, 1024);
+    ASSERT_EQ(orbit.points.size(), 1025u);
+    const OrbitPath path = TraceOrbit(orbit, -1, {kMandelDefaultWindow, 200, 200}, 200, 200, 8);
+    EXPECT_EQ(path.length, 1025);
+    EXPECT_LT(path.segments.size(), 200u);
+    EXPECT_LT(path.marks.size(), 200u);
+    // In the order of the orbit, the last line and point among them.
+    for (std::size_t i = 1; i < path.segments.size(); ++i)
+        EXPECT_LT(path.segments[i - 1].step, path.segments[i].step);
+    EXPECT_EQ(path.segments.back().step, 1024);
+    EXPECT_EQ(path.marks.back().index, 1024);
+    EXPECT_EQ(path.marks.front().index, 0);
 }

@@ -13,6 +13,9 @@
 //   gauge's paints and the window's synchronous paint-and-flush passes while the handler
 //   ran, the columns of both pictures, how often Qt's Wayland backing store waited for a
 //   buffer, and then C (stored imaginary part) and the colour count.
+//   moves on|off    -> turns the orbit view on or off, then moves the mouse over the
+//                      Mandelbrot picture, stopping at 24 places across it: "moved <ms>", the
+//                      mean time from a move until what it changed is on the screen
 //   quit            -> closes the window
 // With FRAMES_TRACE set, each paint-and-flush pass of the window is written to standard error
 // with the window's size and the time since the start, to see what a compositor's sizes bring.
@@ -22,7 +25,9 @@
 #include <functional>
 #include <string>
 
+#include <QApplication>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QSocketNotifier>
 #include <QTest>
@@ -128,6 +133,24 @@ int main(int argc, char** argv)
                   << state.CRe << " " << state.CIm << " " << state.ColorCount << std::endl;
     };
 
+    // One move of the mouse: the readout and the sketch repaint within the handler; whatever
+    // it leaves for the next frame (the status line, the orbit's layers) is flushed then. A
+    // pixel marked here makes sure a frame comes, with the view on or off alike.
+    const auto moveUntilShown = [&](QPoint at) {
+        const auto start = std::chrono::steady_clock::now();
+        QMouseEvent move(QEvent::MouseMove, at, Form1->Image1->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(Form1->Image1, &move);
+        Form1->update(0, 0, 1, 1);
+        const int syncs = counts.syncs;
+        while (counts.syncs == syncs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            if (Display* qtDisplay = x11->display())
+                XSync(qtDisplay, False);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
         std::string line;
@@ -137,6 +160,21 @@ int main(int argc, char** argv)
         if (line.rfind("colours ", 0) == 0) {
             const int index = int(Form1->RadioGroup1->Items().indexOf(QString::fromStdString(line.substr(8))));
             measure([&] { QTest::mouseClick(Form1->RadioGroup1->Button(index), Qt::LeftButton); });
+        } else if (line.rfind("moves ", 0) == 0) {
+            const bool on = line.substr(6) == "on";
+            if (Form1->OrbitViewOn() != on)
+                Form1->ToggleOrbitView();
+            QTest::qWait(100);
+            // Across the middle three fifths of the picture, through escaping and black points.
+            constexpr int kPlaces = 24;
+            const QSize size = Form1->Image1->size();
+            double total = 0;
+            for (int i = 0; i < kPlaces; ++i) {
+                const double across = i / (kPlaces - 1.0), down = (i * 7 % kPlaces) / (kPlaces - 1.0);
+                total += moveUntilShown(
+                    QPoint(qRound(size.width() * (0.2 + 0.6 * across)), qRound(size.height() * (0.3 + 0.4 * down))));
+            }
+            std::cout << "moved " << total / kPlaces << std::endl;
         } else if (line == "julia") {
             const QPoint nearLeft(2, Form1->Image1->height() / 2);
             measure([&] { QTest::mouseClick(Form1->Image1, Qt::LeftButton, Qt::NoModifier, nearLeft); });

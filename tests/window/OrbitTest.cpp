@@ -216,7 +216,7 @@ TEST_F(OrbitView, FStepsTheJuliaOrbitFromWhereThePointerWas)
 
     // A move starts again: the whole orbit of the new point, and F from its first step.
     Move(f()->Image2, {100, 100});
-    EXPECT_EQ(f()->JulOrbit->Path().segments.size() + 1, f()->JulOrbit->Shown().points.size());
+    EXPECT_EQ(f()->JulOrbit->ShownCount(), static_cast<int>(f()->JulOrbit->Shown().points.size()));
     F();
     EXPECT_EQ(f()->StatusBar1->SimpleText(), QStringLiteral("Орбита, шаг 1 (F — следующий)"));
     EXPECT_EQ(f()->JulOrbit->Path().segments.size(), 1u);
