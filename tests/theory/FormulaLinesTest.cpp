@@ -12,6 +12,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSize>
+#include <QString>
+#include <QStringList>
 #include <QTest>
 #include <QTextBoundaryFinder>
 #include <QTextBlock>
