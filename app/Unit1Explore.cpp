@@ -204,9 +204,8 @@ void TForm1::PictureKeyPress(PictureSurface* picture, const ExploreKey& key)
     case K::Move: {
         // From where the keyboard pointer is, else where the mouse was, else the middle.
         QPoint at = picture->KeyboardPointer().value_or(
-            picture->LastMouse().value_or(QPoint(size.width() / 2, size.height() / 2)));
-        if (picture->KeyboardPointer())
-            at += QPoint(key.dx, key.dy);
+                        picture->LastMouse().value_or(QPoint(size.width() / 2, size.height() / 2)))
+                    + QPoint(key.dx, key.dy);
         at.setX(std::clamp(at.x(), 0, size.width() - 1));
         at.setY(std::clamp(at.y(), 0, size.height() - 1));
         picture->ShowKeyboardPointer(at);
