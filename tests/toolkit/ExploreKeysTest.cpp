@@ -79,6 +79,16 @@ TEST(ExploreKeys, KeysOnThePageAndInTheFieldsForC)
         {Qt::Key_Insert, Qt::ShiftModifier, K::Paste, K::None},
         {Qt::Key_Left, Qt::NoModifier, K::None, K::None},
         {Qt::Key_Backspace, Qt::ShiftModifier, K::None, K::None},
+        // The orbit view's keys, also as the Russian layout reports them: Щ and А.
+        {Qt::Key_O, Qt::NoModifier, K::OrbitView, K::None},
+        {Qt::Key_O, Qt::ShiftModifier, K::OrbitView, K::None},
+        {0x0429, Qt::NoModifier, K::OrbitView, K::None},
+        {0x0449, Qt::NoModifier, K::OrbitView, K::None},
+        {Qt::Key_O, Qt::ControlModifier, K::None, K::None},
+        {Qt::Key_F, Qt::NoModifier, K::OrbitStep, K::None},
+        {0x0410, Qt::NoModifier, K::OrbitStep, K::None},
+        {0x0430, Qt::NoModifier, K::OrbitStep, K::None},
+        {Qt::Key_F, Qt::AltModifier, K::None, K::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(QKeySequence(c.key | c.mods).toString().toStdString());
