@@ -2,9 +2,12 @@
 // colour, drawn on layers over the pictures and the sketch box. The Parts' pictures, sketch,
 // readout and status texts stay as they are; the view adds to them only while it is on.
 #include <algorithm>
+#include <optional>
 
+#include <QPoint>
 #include <QString>
 
+#include "Orbit.h"
 #include "OrbitLayer.h"
 #include "OrbitText.h"
 #include "PaintBox.h"
@@ -12,6 +15,7 @@
 #include "Preview.h"
 #include "StatusLine.h"
 #include "Unit1.h"
+#include "ViewWindow.h"
 
 using namespace kestrane;
 

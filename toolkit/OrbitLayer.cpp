@@ -108,7 +108,7 @@ QRegion OrbitLayer::Covered() const
     // of tiles then gives its runs as rectangles, top to bottom and left to right, the order in
     // which a region grows cheaply. A region built from one rectangle a line would cost the
     // square of the lines.
-    constexpr int kTile = 16;
+    constexpr int kTile = 8;
     const int columns = (width() + kTile - 1) / kTile, rows = (height() + kTile - 1) / kTile;
     std::vector<char> touched(static_cast<std::size_t>(columns) * rows, 0);
     const auto touch = [&](QPointF c) {
