@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QPainter>
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
@@ -24,6 +25,11 @@ void Gauge::SetProgress(int v)
 
 void Gauge::Present()
 {
+    if (PercentDone() != spokenPercent_ && QAccessible::isActive()) {
+        spokenPercent_ = PercentDone();
+        QAccessibleValueChangeEvent event(this, progress_);
+        QAccessible::updateAccessibility(&event);
+    }
     if (PercentDone() == shownPercent_)
         return;
     // The latest state reaches the screen in any case, at the latest when the loop runs again.

@@ -1,5 +1,6 @@
 #include "StatusLine.h"
 
+#include <QAccessible>
 #include <QPainter>
 
 StatusLine::StatusLine(QWidget* parent) : QFrame(parent)
@@ -14,6 +15,11 @@ void StatusLine::SetSimpleText(const QString& text)
         return;
     text_ = text;
     update();
+    // A screen reader knows the line by the text it shows.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void StatusLine::paintEvent(QPaintEvent* e)

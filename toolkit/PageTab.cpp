@@ -1,0 +1,28 @@
+#include "PageTab.h"
+
+#include <QKeyEvent>
+
+PageTab::PageTab(const QString& caption, QWidget* parent) : QToolButton(parent)
+{
+    setText(caption);
+    setCheckable(true);
+    setAutoRaise(true);
+    setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void PageTab::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QToolButton::keyPressEvent(e);
+}
+
+void PageTab::nextCheckState()
+{
+    if (!isChecked())
+        setChecked(true);
+}
+
+#include "moc_PageTab.cpp"
