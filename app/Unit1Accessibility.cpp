@@ -6,15 +6,12 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include "AccessibleFactory.h"
 #include "FocusMarkStyle.h"
-#include "PageControl.h"
 #include "RadioGroup.h"
 #include "Unit1Resource.h"
 
 void TForm1::NameControls()
 {
-    InstallAccessibleFactory();
     for (const resource::Control& c : resource::MainControls()) {
         auto* w = findChild<QWidget*>(c.name);
         if (!w)

@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QPainter>
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+#include "AccessibleFactory.h"
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) { InstallAccessibleFactory(); }
 
 void Gauge::SetMaxValue(int v)
 {

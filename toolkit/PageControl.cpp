@@ -7,13 +7,18 @@
 #include <QMouseEvent>
 #include <QShortcut>
 
+#include "AccessibleFactory.h"
 #include "PageTab.h"
 
 namespace {
 constexpr int kTabRowHeight = 24;
 }
 
-TabSheet::TabSheet(QWidget* parent) : QFrame(parent) { setMouseTracking(true); }
+TabSheet::TabSheet(QWidget* parent) : QFrame(parent)
+{
+    InstallAccessibleFactory();
+    setMouseTracking(true);
+}
 
 void TabSheet::SetInnerBorder(bool on)
 {
@@ -52,6 +57,7 @@ void TabSheet::resizeEvent(QResizeEvent* e)
 
 PageControl::PageControl(QWidget* parent) : QWidget(parent)
 {
+    InstallAccessibleFactory();
     setContentsMargins(0, kTabRowHeight, 0, 0);
     const auto keys = [this](std::initializer_list<QKeyCombination> combinations, int step) {
         auto* shortcut = new QShortcut(this);

@@ -2,8 +2,12 @@
 
 #include <QKeyEvent>
 
+#include "AccessibleFactory.h"
+
 PageTab::PageTab(const QString& caption, QWidget* parent) : QToolButton(parent)
 {
+    // Before the caption, whose setting already asks what the tab is.
+    InstallAccessibleFactory();
     setText(caption);
     setCheckable(true);
     setAutoRaise(true);

@@ -3,8 +3,11 @@
 #include <QAccessible>
 #include <QPainter>
 
+#include "AccessibleFactory.h"
+
 StatusLine::StatusLine(QWidget* parent) : QFrame(parent)
 {
+    InstallAccessibleFactory();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
 }
