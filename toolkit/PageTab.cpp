@@ -1,5 +1,6 @@
 #include "PageTab.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 
 #include "AccessibleFactory.h"
@@ -12,6 +13,17 @@ PageTab::PageTab(const QString& caption, QWidget* parent) : QToolButton(parent)
     setCheckable(true);
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void PageTab::checkStateSet()
+{
+    QToolButton::checkStateSet();
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void PageTab::keyPressEvent(QKeyEvent* e)

@@ -12,6 +12,8 @@ public:
     PageTab(const QString& caption, QWidget* parent);
 
 protected:
+    // A screen reader hears of the tab that is selected now.
+    void checkStateSet() override;
     void keyPressEvent(QKeyEvent* e) override;
     void nextCheckState() override;
 };

@@ -74,9 +74,9 @@ QRadioButton* RadioGroup::Button(int index) const
 void RadioGroup::changeEvent(QEvent* e)
 {
     QGroupBox::changeEvent(e);
-    if (e->type() == QEvent::StyleChange && testAttribute(Qt::WA_SetStyle))
+    if (e->type() == QEvent::StyleChange)
         for (auto* b : buttons_)
-            b->setStyle(style());
+            b->setStyle(testAttribute(Qt::WA_SetStyle) ? style() : nullptr);
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* e)

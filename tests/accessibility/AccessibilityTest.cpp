@@ -11,9 +11,7 @@
 
 #include <QAccessible>
 #include <QImage>
-#include <QKeyEvent>
 #include <QRegularExpression>
-#include <QStyle>
 
 #include "PageControl.h"
 
