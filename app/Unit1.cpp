@@ -318,6 +318,7 @@ void TForm1::BuildControls()
     Theory->setOpenExternalLinks(false);
     // Lines of about 90 characters at most, the column centred on a wide window.
     new ReadingColumn(Theory, 86);
+    NameControls();
     BuildOrbitLayers();
 }
 

@@ -183,6 +183,8 @@ protected:
 
 private:
     void BuildControls();
+    // Names and descriptions for screen readers, and focus marks that stand out.
+    void NameControls();
     void ConnectHandlers();
     // Colours one finished column of a picture and advances the gauge. Between two columns the
     // render ends early, by HandlerInterrupted, when the program is to end.
