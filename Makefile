@@ -1,6 +1,6 @@
 # make run   - installs what is missing, builds and starts Kestrane
 # make test  - installs what is missing, builds and runs every test
-# make bench - builds and runs the benchmarks: the renderers, and the window as a user waits on it
+# make bench - builds and runs the benchmarks: the renderers, posters, and the window as a user waits on it
 # make package - builds a Debian package of the program
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -67,6 +67,7 @@ test-sanitize: deps
 
 bench: build
 	$(BUILD)/bench/kestrane_bench
+	$(BUILD)/bench/kestrane_poster_bench
 	$(BUILD)/bench/kestrane_window_bench
 
 # A .deb in the build folder; its dependencies are read from the program's shared libraries.
