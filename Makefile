@@ -72,7 +72,7 @@ bench: build
 
 # A .deb in the build folder; its dependencies are read from the program's shared libraries.
 package: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial kestrane-render
 	cd $(BUILD) && cpack -G DEB
 
 figures: build
