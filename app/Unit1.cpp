@@ -23,6 +23,7 @@
 #include "Geometry.h"
 #include "DocumentTrial.h"
 #include "HtmlViewer.h"
+#include "InputClock.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
 #include "MouseMoveHook.h"
@@ -30,6 +31,7 @@
 #include "PageControl.h"
 #include "PaintBox.h"
 #include "PictureSurface.h"
+#include "Place.h"
 #include "Preview.h"
 #include "RadioGroup.h"
 #include "ReadingColumn.h"
@@ -322,9 +324,11 @@ void TForm1::ConnectHandlers()
 {
     connect(Gauge1, &Gauge::FrameDue, this, [this] { MarkUnshownColumns(); });
     connect(Image1, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image1MouseMove(x, y); }));
-    connect(Image1, &PictureSurface::MouseDown, this, Guarded([this](int x, int y) { Image1MouseDown(x, y); }));
+    connect(Image1, &PictureSurface::MouseDown, this,
+            Guarded([this](int x, int y) { Recorded([&] { Image1MouseDown(x, y); }); }));
     connect(Image2, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image2MouseMove(x, y); }));
-    connect(Image2, &PictureSurface::MouseDown, this, Guarded([this](int x, int y) { Image2MouseDown(x, y); }));
+    connect(Image2, &PictureSurface::MouseDown, this,
+            Guarded([this](int x, int y) { Recorded([&] { Image2MouseDown(x, y); }); }));
     connect(PaintBox1, &PaintBox::MouseMove, this, Guarded([this](int, int) { PaintBox1MouseMove(); }));
     connect(TabSheet1, &TabSheet::MouseMove, this, Guarded([this](int, int) { TabSheet1MouseMove(); }));
 
@@ -335,7 +339,7 @@ void TForm1::ConnectHandlers()
                        static_cast<QWidget*>(Edit2), static_cast<QWidget*>(draw)})
         new MouseMoveHook(w, Guarded([this](QObject* s) { Edit1MouseMove(s); }));
 
-    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Recorded([this] { Button1Click(); }); }));
     connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(Button4); }));
@@ -345,7 +349,7 @@ void TForm1::ConnectHandlers()
     connect(RadioGroup1, &RadioGroup::Click, this, Guarded([this] { RadioGroup1Click(); }));
     connect(RadioGroup2, &RadioGroup::Click, this, Guarded([this] { RadioGroup2Click(); }));
     connect(RadioGroup3, &RadioGroup::Click, this, Guarded([this] { RadioGroup3Click(); }));
-    connect(draw, &QPushButton::clicked, this, Guarded([this] { drawClick(); }));
+    connect(draw, &QPushButton::clicked, this, Guarded([this] { Recorded([this] { drawClick(); }); }));
 
     for (QLineEdit* e : {Edit1, Edit2}) {
         new KeyPressFilter(e, [this](QChar& key) { Edit1KeyPress(key); });
@@ -360,6 +364,7 @@ void TForm1::ConnectHandlers()
             Edit2->setCursorPosition(pos);
         }
     });
+    ConnectExploring();
 }
 
 // ---- Start-up and close -------------------------------------------------------------
@@ -407,6 +412,8 @@ void TForm1::FormCreate()
 
     Resol = std::make_unique<TResol>(Display());
     OfferResolutions();
+    // The first place shown is where going back ends.
+    history_ = History({PlaceOf(state_), {}, {}});
     created_ = true;
 }
 
@@ -534,6 +541,7 @@ void TForm1::ManFill()
         [&](int x) { PaintColumn(Image1, x, pixels.width); });
     unshown_ = {};
     Image1->update();
+    inputClock_->RenderEnded();
 }
 
 void TForm1::JullFill()
@@ -562,6 +570,7 @@ void TForm1::JullFill()
         [&](int x) { PaintColumn(Image2, x, pixels.width); });
     unshown_ = {};
     Image2->update();
+    inputClock_->RenderEnded();
     StatusBar1->show();
 }
 
