@@ -54,7 +54,7 @@ build: test-deps
 # the source tree.
 STAGE = $(abspath $(BUILD))/stage
 run: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial kestrane-render
 	cmake --install $(BUILD) --prefix $(STAGE) >/dev/null
 	$(STAGE)/bin/kestrane
 
