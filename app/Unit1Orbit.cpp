@@ -1,6 +1,6 @@
 // The orbit view: for the pixel under the pointer, the orbit z0, z1, ... that decides its
-// colour, drawn on layers over the pictures and the sketch box. The Parts' pictures, sketch,
-// readout and status texts stay as they are; the view adds to them only while it is on.
+// colour, drawn on layers over the pictures and the sketch box. The pictures, the sketch,
+// the readout and the status texts stay as they are; the view adds to them only while it is on.
 #include <algorithm>
 #include <optional>
 
