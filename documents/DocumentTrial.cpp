@@ -1,17 +1,24 @@
 #include "DocumentTrial.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include "SavePictureDialog.h"
 
 namespace {
 
 // CPU time is what the limit counts; the deadline only catches a child that waits instead
-// (it should never), with room for a machine that is busy with other work.
+// (a read that stalls on a network or FUSE file), with room for a machine that is busy with
+// other work.
 constexpr int kDeadlineFactorMs = 4000;
 
 // A build with the sanitizers (the tests' second run) reads and lays out documents several
@@ -27,17 +34,16 @@ constexpr int kSlowdown = 1;
 
 QString DocumentTrialHelperPath()
 {
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/kestrane-document-trial");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
-    return QStringLiteral(KESTRANE_DOCUMENT_TRIAL_BUILT);
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/kestrane-document-trial");
 }
 
 DocumentTrial::DocumentTrial() = default;
 
 DocumentTrial::~DocumentTrial()
 {
+    whenDone_ = nullptr;
     if (child_ && child_->state() != QProcess::NotRunning) {
+        child_->disconnect();
         child_->kill();
         child_->waitForFinished();
     }
@@ -49,6 +55,12 @@ void DocumentTrial::Run(const QStringList& arguments, const TrialLimits& limits)
     const QString helper = DocumentTrialHelperPath();
     if (!QFileInfo(helper).isExecutable()) {
         missing_ = true;
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "kestrane: %s is missing; documents and previews are read without their trial\n",
+                         qPrintable(helper));
+        }
         return;
     }
     child_ = std::make_unique<QProcess>();
@@ -60,8 +72,33 @@ void DocumentTrial::Run(const QStringList& arguments, const TrialLimits& limits)
     // is no message for the user.
     child_->setStandardErrorFile(QProcess::nullDevice());
     child_->setStandardInputFile(QProcess::nullDevice());
+    // The child ends with us however we end; one whose parent is already gone stops at once.
+    const pid_t parent = getpid();
+    child_->setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+    });
+    outputCap_ = limits.OutputBytes;
+    QObject::connect(child_.get(), &QProcess::readyReadStandardOutput, [this] { Collect(); });
     deadline_ = QDeadlineTimer(qint64(cpuSeconds) * kDeadlineFactorMs);
     child_->start();
+}
+
+void DocumentTrial::Collect()
+{
+    if (!child_)
+        return;
+    const QByteArray more = child_->readAllStandardOutput();
+    if (overflowed_)
+        return;
+    if (output_.size() + more.size() > outputCap_) {
+        overflowed_ = true;
+        output_.clear();
+        child_->kill();
+        return;
+    }
+    output_ += more;
 }
 
 void DocumentTrial::Start(TrialDocument document, const QString& path, const TrialPage& page,
@@ -88,14 +125,70 @@ bool DocumentTrial::Done(QByteArray& output)
         missing_ = true;
         return false;
     }
-    const int remaining = int(std::max<qint64>(1, deadline_.remainingTime()));
-    if (child_->state() != QProcess::NotRunning && !child_->waitForFinished(remaining)) {
+    // Each wait reads what the child wrote and hands it to Collect(), which ends a child that
+    // writes past the cap.
+    while (child_->state() != QProcess::NotRunning && !deadline_.hasExpired())
+        child_->waitForFinished(int(std::max<qint64>(1, deadline_.remainingTime())));
+    if (child_->state() != QProcess::NotRunning) {
         child_->kill();
         child_->waitForFinished();
         return false;
     }
-    output = child_->readAllStandardOutput();
+    Collect();
+    if (overflowed_)
+        return false;
+    output = output_;
     return child_->exitStatus() == QProcess::NormalExit && child_->exitCode() == 0;
+}
+
+void DocumentTrial::Finish()
+{
+    if (!whenDone_)
+        return;
+    bool ok = false;
+    QByteArray output;
+    if (child_) {
+        if (deadlineTimer_)
+            deadlineTimer_->stop();
+        if (child_->state() != QProcess::NotRunning) {
+            child_->kill();
+            child_->waitForFinished();
+        } else {
+            Collect();
+            ok = !overflowed_ && child_->exitStatus() == QProcess::NormalExit && child_->exitCode() == 0;
+            if (ok)
+                output = output_;
+        }
+    }
+    const auto done = std::move(whenDone_);
+    whenDone_ = nullptr;
+    done(ok, output);
+}
+
+void DocumentTrial::WhenDone(std::function<void(bool ok, const QByteArray& output)> done)
+{
+    whenDone_ = std::move(done);
+    if (!child_ || child_->state() == QProcess::NotRunning) {
+        // Nothing runs: answered from the loop all the same, never from inside this call.
+        if (child_)
+            missing_ = child_->error() == QProcess::FailedToStart;
+        deadlineTimer_ = std::make_unique<QTimer>();
+        deadlineTimer_->setSingleShot(true);
+        QObject::connect(deadlineTimer_.get(), &QTimer::timeout, [this] { Finish(); });
+        deadlineTimer_->start(0);
+        return;
+    }
+    QObject::connect(child_.get(), &QProcess::finished, [this] { Finish(); });
+    QObject::connect(child_.get(), &QProcess::errorOccurred, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            missing_ = true;
+            Finish();
+        }
+    });
+    deadlineTimer_ = std::make_unique<QTimer>();
+    deadlineTimer_->setSingleShot(true);
+    QObject::connect(deadlineTimer_.get(), &QTimer::timeout, [this] { Finish(); });
+    deadlineTimer_->start(int(std::max<qint64>(1, deadline_.remainingTime())));
 }
 
 bool DocumentTrial::Passed()
@@ -112,6 +205,17 @@ bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& p
     return trial.Passed();
 }
 
+QImage PreviewFromOutput(const QByteArray& output, QSize box)
+{
+    QImage image;
+    if (output.isEmpty() || !image.loadFromData(output, "PNG"))
+        return QImage();
+    // The helper's own answer, but checked like anything else that comes from outside.
+    if (image.width() > box.width() || image.height() > box.height())
+        return QImage();
+    return image;
+}
+
 QImage PreviewInTrial(const QString& path, QSize box, const TrialLimits& limits)
 {
     DocumentTrial trial;
@@ -120,11 +224,20 @@ QImage PreviewInTrial(const QString& path, QSize box, const TrialLimits& limits)
     const bool done = trial.Done(output);
     if (trial.HelperMissing())
         return SavePictureDialog::DecodePreview(path, box);
-    QImage image;
-    if (!done || output.isEmpty() || !image.loadFromData(output, "PNG"))
-        return QImage();
-    // The helper's own answer, but checked like anything else that comes from outside.
-    if (image.width() > box.width() || image.height() > box.height())
-        return QImage();
-    return image;
+    return done ? PreviewFromOutput(output, box) : QImage();
+}
+
+std::shared_ptr<DocumentTrial> PreviewInTrialLater(const QString& path, QSize box,
+                                                   std::function<void(const QImage&)> done, const TrialLimits& limits)
+{
+    auto trial = std::make_shared<DocumentTrial>();
+    trial->StartPreview(path, box, limits);
+    DocumentTrial* running = trial.get();
+    trial->WhenDone([running, path, box, done = std::move(done)](bool ok, const QByteArray& output) {
+        if (running->HelperMissing())
+            done(SavePictureDialog::DecodePreview(path, box));
+        else
+            done(ok ? PreviewFromOutput(output, box) : QImage());
+    });
+    return trial;
 }

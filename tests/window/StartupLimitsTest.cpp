@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <csignal>
+
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -144,7 +147,11 @@ struct Row {
     const char* about;   // what the About tab shows: "built-in" or "file"
     const char* theory;  // what the theory tab shows: "empty" or "shown"
     bool heavy;          // left out of the sanitizer build, where it would take minutes
+    // Where set, the window runs with this shell script as its document trial helper.
+    const char* helper = nullptr;
 };
+
+const QByteArray kShortAbout = "{\\rtf1\\ansi Short\\par}";
 
 
 const Row kRows[] = {
@@ -267,6 +274,14 @@ const Row kRows[] = {
     {"teorfrac.htm, one letter with 100000 combining marks",
      [](const QDir& d) { return Write(d.filePath("teorfrac.htm"), kPage + CombiningFlood(100000) + kPageEnd); },
      "built-in", "shown", true},
+    // A helper that answers without end is ended once its answer passes the cap; both
+    // documents count as missing.
+    {"a trial helper that writes without end",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p>" + kPageEnd) &&
+                Write(d.filePath("about.rtf"), kShortAbout);
+     },
+     "built-in", "empty", false, "exec cat /dev/zero"},
 };
 
 struct Answer {
@@ -275,10 +290,22 @@ struct Answer {
     QString output;
 };
 
-Answer RunChildIn(const QString& folder)
+// A copy of `original` (this program by default) with `script` beside it as its document
+// trial helper, in `dir`.
+QString WithHelper(const QDir& dir, const QByteArray& script, const QString& original = g_self)
+{
+    const QString program = dir.filePath(QFileInfo(original).fileName());
+    const QString helper = dir.filePath(QStringLiteral("kestrane-document-trial"));
+    if (!QFile::copy(original, program) || !Write(helper, "#!/bin/sh\n" + script + "\n"))
+        return QString();
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
+
+Answer RunChildIn(const QString& folder, const QString& program = g_self)
 {
     QProcess child;
-    child.setProgram(g_self);
+    child.setProgram(program);
     child.setArguments({QStringLiteral("--child")});
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -303,7 +330,11 @@ TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(row.make(QDir(dir.path())));
-        const Answer a = RunChildIn(dir.path());
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const QString program = row.helper ? WithHelper(QDir(bin.path()), row.helper) : g_self;
+        ASSERT_FALSE(program.isEmpty());
+        const Answer a = RunChildIn(dir.path(), program);
         ASSERT_TRUE(a.answered) << "no answer within a minute";
         ASSERT_EQ(a.exitCode, 0) << a.output.toStdString();
         const QStringList lines = a.output.split(u'\n', Qt::SkipEmptyParts);
@@ -318,6 +349,41 @@ TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
             EXPECT_LT(peak, kMaxPeakBytes);
         }
     }
+}
+
+// A signal during start-up ends the program with its status, and the helper it started ends
+// with it, even one that would never end by itself (stuck in a read, no CPU time spent).
+TEST(StartupLimits, ASignalDuringStartUpEndsTheProgramAndItsHelper)
+{
+    QTemporaryDir dir;
+    QTemporaryDir bin;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(bin.isValid());
+    const QDir d(dir.path());
+    ASSERT_TRUE(Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p>" + kPageEnd));
+    const QString helperPid = d.filePath("helper.pid");
+    const QString program = WithHelper(QDir(bin.path()), "echo $$ > helper.pid.new && mv helper.pid.new helper.pid && exec sleep 600",
+                                       QStringLiteral(KESTRANE_BIN));
+    ASSERT_FALSE(program.isEmpty());
+
+    QProcess child;
+    child.setProgram(program);
+    child.setWorkingDirectory(dir.path());
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start();
+    ASSERT_TRUE(child.waitForStarted());
+    // The window waits for its trial, which never answers: the program is still starting.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(helperPid); }, 30000));
+    QFile pidFile(helperPid);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t helper = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(helper, 0);
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(5000)) << "the program was still running 5 s after SIGTERM";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 128 + SIGTERM);
+    // The kernel ends the helper as its parent ends; a moment for it to be reaped.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(helper, 0) != 0; }, 5000)) << "the helper outlived the program";
 }
 
 // The save dialog is built when the user first saves: at start nothing in the folder, nor the
@@ -364,6 +430,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return RunChild(argc, argv);
     }
+
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
