@@ -9,10 +9,17 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include "DocumentSnapshot.h"
+#include "FolderSource.h"
+#include "RegularFile.h"
 #include "SavePictureDialog.h"
+#include "TrialChannel.h"
+#include "TrialFileServer.h"
 
 namespace {
 
@@ -47,9 +54,11 @@ DocumentTrial::~DocumentTrial()
         child_->kill();
         child_->waitForFinished();
     }
+    server_.reset();
 }
 
-void DocumentTrial::Run(const QStringList& arguments, const TrialLimits& limits)
+void DocumentTrial::Run(const QStringList& arguments, const TrialLimits& limits, const QString& document,
+                        const QString& folder)
 {
     started_ = true;
     const QString helper = DocumentTrialHelperPath();
@@ -72,17 +81,47 @@ void DocumentTrial::Run(const QStringList& arguments, const TrialLimits& limits)
     // is no message for the user.
     child_->setStandardErrorFile(QProcess::nullDevice());
     child_->setStandardInputFile(QProcess::nullDevice());
+    // The child's end of the channel becomes its descriptor kTrialChannel; both ends are
+    // closed on exec otherwise, so no other child of ours inherits one.
+    int ends[2] = {-1, -1};
+    if (!document.isEmpty()) {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+            child_.reset();
+            return;
+        }
+        server_ = std::make_unique<TrialFileServer>(ends[0], document, folder);
+    }
+    const int childEnd = ends[1];
     // The child ends with us however we end; one whose parent is already gone stops at once.
     const pid_t parent = getpid();
-    child_->setChildProcessModifier([parent] {
+    child_->setChildProcessModifier([parent, childEnd] {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent)
             _exit(127);
+        if (childEnd >= 0) {
+            if (childEnd == kTrialChannel)
+                fcntl(childEnd, F_SETFD, 0);
+            else if (dup2(childEnd, kTrialChannel) < 0)
+                _exit(127);
+        }
     });
     outputCap_ = limits.OutputBytes;
     QObject::connect(child_.get(), &QProcess::readyReadStandardOutput, [this] { Collect(); });
     deadline_ = QDeadlineTimer(qint64(cpuSeconds) * kDeadlineFactorMs);
     child_->start();
+    if (childEnd >= 0)
+        close(childEnd);
+}
+
+std::shared_ptr<DocumentSource> DocumentTrial::Source()
+{
+    if (missing_)
+        return std::make_shared<FolderSource>();
+    if (!server_ || !child_ || child_->state() != QProcess::NotRunning)
+        return nullptr;
+    // The helper has ended, so its end of the channel is closed: the thread ends at once
+    // unless a read of the folder holds it.
+    return server_->Finish(1000);
 }
 
 void DocumentTrial::Collect()
@@ -104,16 +143,21 @@ void DocumentTrial::Collect()
 void DocumentTrial::Start(TrialDocument document, const QString& path, const TrialPage& page,
                           const TrialLimits& limits)
 {
-    Run({document == TrialDocument::About ? QStringLiteral("about") : QStringLiteral("theory"),
-         QFileInfo(path).absoluteFilePath(), QString::number(page.Width), QString::number(page.Height),
-         page.Font.toString()},
-        limits);
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    // A start-up page's own folder is the one it keeps to; a linked page keeps to its viewer's.
+    QString folder = page.Folder;
+    if (document == TrialDocument::Theory && folder.isEmpty())
+        folder = CanonicalPath(QFileInfo(absolute).absolutePath());
+    Run({document == TrialDocument::About ? QStringLiteral("about") : QStringLiteral("theory"), absolute,
+         QString::number(page.Width), QString::number(page.Height), page.Font.toString(),
+         QString::number(page.DevicePixelRatio), page.Folder},
+        limits, absolute, document == TrialDocument::Theory ? folder : QString());
 }
 
 void DocumentTrial::StartPreview(const QString& path, QSize box, const TrialLimits& limits)
 {
     Run({QStringLiteral("picture"), QFileInfo(path).absoluteFilePath(), QString::number(box.width()),
-         QString::number(box.height()), QString()},
+         QString::number(box.height()), QString(), QStringLiteral("1"), QString()},
         limits);
 }
 
@@ -195,7 +239,7 @@ bool DocumentTrial::Passed()
 {
     QByteArray output;
     const bool done = Done(output);
-    return missing_ || (done && output.trimmed() == "laid out");
+    return missing_ || (done && output.trimmed() == kTrialLaidOut);
 }
 
 bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& page, const TrialLimits& limits)

@@ -11,8 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+class DocumentSnapshot;
+class DocumentSource;
 class QProcess;
 class QTimer;
+class TrialFileServer;
 
 // A start-up document is laid out once in a child process before the window shows it: the
 // kestrane-document-trial helper reads it with the same code, on Qt's offscreen platform, at the
@@ -20,6 +23,14 @@ class QTimer;
 // a CPU-time limit and an address-space limit (setrlimit) and a deadline, so a file that makes
 // Qt's reader or layout take unbounded time or memory, or crash, within every other bound costs
 // the window no more than the trial. Such a file counts as missing.
+//
+// The child reads nothing of the document from the folder: it asks the program for every file
+// on a socket (TrialChannel.h), and a thread of the program reads each one once into a
+// snapshot. Once the trial has passed, the window shows the document from that snapshot
+// (Source()), so what was tried is byte for byte what is shown, however the folder changes.
+// The child is told the scale the window shows the document at (its device pixel ratio, from
+// whatever set it: QT_SCALE_FACTOR, Xft.dpi, the compositor) and lays it out at that scale,
+// so it asks for the same sharper "@2x" pictures the window will show.
 //
 // What the program reads of the child's answer is capped (TrialLimits::OutputBytes): a child
 // that writes without end is ended, and fails. The child dies with the program (it asks the
@@ -32,6 +43,10 @@ struct TrialPage {
     int Width = 0;  // the text box's width and height, in the window's units
     int Height = 0;
     QFont Font;     // the box's font, which the document's text falls back to
+    qreal DevicePixelRatio = 1; // the box's scale
+    // For a page reached through a link: the folder the viewer keeps to (HtmlViewer::Folder);
+    // empty for a start-up document, whose own folder it is.
+    QString Folder = QString();
 };
 
 struct TrialLimits {
@@ -66,13 +81,20 @@ public:
     // trial is destroyed first.
     void WhenDone(std::function<void(bool ok, const QByteArray& output)> done);
     bool HelperMissing() const { return missing_; }
+    // Once the trial has ended: the files the document may be shown from. The snapshot of what
+    // the helper was given; the folder itself where no helper could be run; none when the
+    // snapshot was not complete.
+    std::shared_ptr<DocumentSource> Source();
 
 private:
-    void Run(const QStringList& arguments, const TrialLimits& limits);
+    // document, folder: what the helper may ask for (TrialFileServer); no channel when empty.
+    void Run(const QStringList& arguments, const TrialLimits& limits, const QString& document = {},
+             const QString& folder = {});
     // Takes what the child has written so far, ending it past the cap.
     void Collect();
     void Finish();
 
+    std::unique_ptr<TrialFileServer> server_;
     std::unique_ptr<QProcess> child_;
     std::unique_ptr<QTimer> deadlineTimer_;
     QDeadlineTimer deadline_;
@@ -87,6 +109,11 @@ private:
 // Start() and Passed() at once.
 bool PassesTrial(TrialDocument document, const QString& path, const TrialPage& page,
                  const TrialLimits& limits = TrialLimits{});
+
+// What the helper answers for a document it laid out, and for a page that the viewer's own
+// bounds refused.
+inline constexpr char kTrialLaidOut[] = "laid out";
+inline constexpr char kTrialRefused[] = "refused";
 
 // What a preview may take of the helper's output: a PNG of at most the preview's box.
 constexpr qint64 kPreviewOutputBytes = 4 * 1024 * 1024;
