@@ -37,6 +37,10 @@ constexpr int kSlowdown = 8;
 constexpr int kSlowdown = 1;
 #endif
 
+// A read of the folder for the child that has not come back in this long is a stalled share:
+// the trial fails then rather than at its deadline.
+constexpr qint64 kStalledReadMs = 2000;
+
 } // namespace
 
 QString DocumentTrialHelperPath()
@@ -171,8 +175,8 @@ bool DocumentTrial::Done(QByteArray& output)
     }
     // Each wait reads what the child wrote and hands it to Collect(), which ends a child that
     // writes past the cap.
-    while (child_->state() != QProcess::NotRunning && !deadline_.hasExpired())
-        child_->waitForFinished(int(std::max<qint64>(1, deadline_.remainingTime())));
+    while (child_->state() != QProcess::NotRunning && !deadline_.hasExpired() && !Stalled())
+        child_->waitForFinished(int(std::clamp<qint64>(deadline_.remainingTime(), 1, 100)));
     if (child_->state() != QProcess::NotRunning) {
         child_->kill();
         child_->waitForFinished();
@@ -185,15 +189,25 @@ bool DocumentTrial::Done(QByteArray& output)
     return child_->exitStatus() == QProcess::NormalExit && child_->exitCode() == 0;
 }
 
+bool DocumentTrial::Stalled() const
+{
+    return server_ && server_->ReadingForMs() > kStalledReadMs;
+}
+
 void DocumentTrial::Finish()
 {
-    if (!whenDone_)
+    // Taken first: ending the child below reports its end, which comes back here.
+    const auto done = std::move(whenDone_);
+    whenDone_ = nullptr;
+    if (!done)
         return;
+    if (deadlineTimer_)
+        deadlineTimer_->stop();
+    if (stallTimer_)
+        stallTimer_->stop();
     bool ok = false;
     QByteArray output;
     if (child_) {
-        if (deadlineTimer_)
-            deadlineTimer_->stop();
         if (child_->state() != QProcess::NotRunning) {
             child_->kill();
             child_->waitForFinished();
@@ -204,8 +218,6 @@ void DocumentTrial::Finish()
                 output = output_;
         }
     }
-    const auto done = std::move(whenDone_);
-    whenDone_ = nullptr;
     done(ok, output);
 }
 
@@ -233,6 +245,14 @@ void DocumentTrial::WhenDone(std::function<void(bool ok, const QByteArray& outpu
     deadlineTimer_->setSingleShot(true);
     QObject::connect(deadlineTimer_.get(), &QTimer::timeout, [this] { Finish(); });
     deadlineTimer_->start(int(std::max<qint64>(1, deadline_.remainingTime())));
+    if (server_) {
+        stallTimer_ = std::make_unique<QTimer>();
+        QObject::connect(stallTimer_.get(), &QTimer::timeout, [this] {
+            if (Stalled())
+                Finish();
+        });
+        stallTimer_->start(100);
+    }
 }
 
 bool DocumentTrial::Passed()

@@ -96,7 +96,11 @@ private:
 
     std::unique_ptr<TrialFileServer> server_;
     std::unique_ptr<QProcess> child_;
+    // True when the program's read of a file for the child has not come back for long.
+    bool Stalled() const;
+
     std::unique_ptr<QTimer> deadlineTimer_;
+    std::unique_ptr<QTimer> stallTimer_;
     QDeadlineTimer deadline_;
     QByteArray output_;
     qint64 outputCap_ = 0;

@@ -102,7 +102,9 @@ void HtmlViewer::TryPage(const QUrl& target, QTextDocument::ResourceType type)
     trial->Start(TrialDocument::Theory, path,
                  {width(), height(), font(), devicePixelRatioF(), folder_});
     trial->WhenDone([this, running = trial.get(), target, type](bool ok, const QByteArray& output) {
-        std::shared_ptr<DocumentSource> files = running->Source();
+        // Only a trial that passed has a complete snapshot to wait for.
+        const bool passed = running->HelperMissing() || (ok && output.trimmed() == kTrialLaidOut);
+        std::shared_ptr<DocumentSource> files = passed ? running->Source() : nullptr;
         // The trial answers from inside itself: it goes once the loop is back.
         QTimer::singleShot(0, this, [done = std::move(linkTrial_)] {});
         const QString name = QFileInfo(target.toLocalFile()).fileName();
@@ -110,7 +112,7 @@ void HtmlViewer::TryPage(const QUrl& target, QTextDocument::ResourceType type)
             emit PageRefused(tr("Страница %1 не открыта: она больше, чем можно показать").arg(name));
             return;
         }
-        if (!running->HelperMissing() && !(ok && output.trimmed() == kTrialLaidOut && files)) {
+        if (!files) {
             emit PageRefused(tr("Страница %1 не открыта: её разбор превысил пределы времени или памяти").arg(name));
             return;
         }

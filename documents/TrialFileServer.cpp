@@ -1,7 +1,9 @@
 #include "TrialFileServer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <mutex>
 
@@ -11,6 +13,16 @@
 #include "DocumentSnapshot.h"
 #include "FolderSource.h"
 #include "TrialChannel.h"
+
+namespace {
+
+std::int64_t Now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
 
 struct TrialFileServer::Shared {
     ~Shared()
@@ -22,6 +34,8 @@ struct TrialFileServer::Shared {
     QString document;
     QString folder;
     std::shared_ptr<DocumentSnapshot> snapshot = std::make_shared<DocumentSnapshot>();
+    // When the read under way began (steady clock, ns), or 0.
+    std::atomic<std::int64_t> readingSince{0};
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -40,9 +54,13 @@ void TrialFileServer::Serve(const std::shared_ptr<Shared>& shared)
         if (allowed) {
             if (!snapshot.Has(request->path)) {
                 const qint64 left = TrialFileServer::kMaxAllBytes - snapshot.Bytes();
-                snapshot.Record(request->path, ++requests <= TrialFileServer::kMaxRequests && left > 0
-                                                   ? disk.Read(request->folder, request->path, std::min(maxBytes, left))
-                                                   : std::nullopt);
+                std::optional<QByteArray> read;
+                if (++requests <= TrialFileServer::kMaxRequests && left > 0) {
+                    shared->readingSince = Now();
+                    read = disk.Read(request->folder, request->path, std::min(maxBytes, left));
+                    shared->readingSince = 0;
+                }
+                snapshot.Record(request->path, read);
             }
             data = snapshot.Read(request->folder, request->path, maxBytes);
         }
@@ -73,6 +91,12 @@ TrialFileServer::~TrialFileServer()
         thread_.join();
     else
         thread_.detach();
+}
+
+qint64 TrialFileServer::ReadingForMs() const
+{
+    const std::int64_t since = shared_->readingSince;
+    return since == 0 ? 0 : std::max<qint64>(1, (Now() - since) / 1000000);
 }
 
 std::shared_ptr<DocumentSnapshot> TrialFileServer::Finish(int ms)

@@ -27,6 +27,10 @@ public:
     TrialFileServer(const TrialFileServer&) = delete;
     TrialFileServer& operator=(const TrialFileServer&) = delete;
 
+    // How long the thread has been inside one read of the folder, in milliseconds; 0 while
+    // it is not reading. A read that does not come back (a stalled share) shows here.
+    qint64 ReadingForMs() const;
+
     // Once the helper has ended: waits up to `ms` for the thread to see the channel close and
     // gives the snapshot, complete; none when the thread did not end in time.
     std::shared_ptr<DocumentSnapshot> Finish(int ms);

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFile>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include "ModalDriver.h"
 #include "PictureSurface.h"
 #include "SavePictureDialog.h"
+#include "StallMount.h"
 #include "Unit1.h"
 
 namespace {
@@ -365,6 +367,77 @@ TEST_F(SaveWindow, PreviewsAreMadeInTheBackground)
         if (steps[i].shown) {
             EXPECT_EQ(seen[i].shown, steps[i].size);
         }
+    }
+}
+
+// A picture on a share that stopped answering: its read never returns. The dialog answers
+// at once all the same, shows the next file's preview, and once the helper for the stalled file
+// has been ended at its deadline does not try that file again.
+TEST_F(SaveWindow, APreviewWhoseReadStallsNeverHoldsTheDialog)
+{
+    QTemporaryDir backing;
+    ASSERT_TRUE(backing.isValid());
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(qRgb(20, 40, 230));
+    ASSERT_TRUE(wide.save(QDir(backing.path()).filePath("wide.jpg"), "JPEG"));
+    ASSERT_TRUE(wide.save(QDir(backing.path()).filePath("stalled.jpg"), "JPEG"));
+    if (QString(STALL_FS).isEmpty())
+        GTEST_SKIP() << "built without FUSE's headers (libfuse-dev): no stalled share can be made";
+    StallMount share(QStringLiteral(STALL_FS), backing.path());
+    if (!share.Ok())
+        GTEST_SKIP() << share.Failure().toStdString();
+
+    struct Step {
+        const char* file;
+        bool waitForAnswer;
+        bool pendingAfterClick;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"stalled.jpg", false, true, false},  // the click returns while the read stalls
+        {"wide.jpg", true, true, true},       // the next file's preview comes all the same
+        {"stalled.jpg", true, true, false},   // waited for: ended at the helper's deadline
+        {"stalled.jpg", false, false, false}, // and not tried again
+    };
+    struct Seen {
+        bool listed = false;
+        bool pending = false;
+        bool answered = false;
+        bool shown = false;
+    };
+    std::vector<Seen> seen(std::size(steps));
+    Click(form_->Button4, {[&](QWidget* w) {
+              auto* dialog = static_cast<SavePictureDialog*>(w);
+              dialog->setDirectory(share.Path());
+              auto* model = w->findChild<QFileSystemModel*>();
+              auto* list = w->findChild<QListView*>("listView");
+              for (std::size_t i = 0; i < std::size(steps); ++i) {
+                  const QString path = QDir(share.Path()).filePath(QString::fromLatin1(steps[i].file));
+                  seen[i].listed = QTest::qWaitFor([&] {
+                      return model->index(path).isValid() && !list->visualRect(model->index(path)).isEmpty();
+                  });
+                  // Another file first, so that the click is a new selection.
+                  if (i == 3) {
+                      const QString other = QDir(share.Path()).filePath(QStringLiteral("wide.jpg"));
+                      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(other)).center());
+                      seen[i].answered = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 30000);
+                  }
+                  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(path)).center());
+                  seen[i].pending = dialog->PreviewPending();
+                  if (steps[i].waitForAnswer)
+                      seen[i].answered = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 30000);
+                  seen[i].shown = !dialog->Preview()->pixmap().isNull();
+              }
+              Cancel()(w);
+          }});
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i << ", " << steps[i].file);
+        ASSERT_TRUE(seen[i].listed);
+        EXPECT_EQ(seen[i].pending, steps[i].pendingAfterClick);
+        if (steps[i].waitForAnswer) {
+            EXPECT_TRUE(seen[i].answered);
+        }
+        EXPECT_EQ(seen[i].shown, steps[i].shown);
     }
 }
 

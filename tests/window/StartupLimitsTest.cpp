@@ -40,6 +40,7 @@
 #include "PageControl.h"
 #include "StatusLine.h"
 #include "Sanitized.h"
+#include "StallMount.h"
 #include "Unit1.h"
 
 namespace {
@@ -179,6 +180,8 @@ struct Row {
     const char* swapped = nullptr;
     // Where set, what the theory tab does with a link to b.htm: "shown" or "refused".
     const char* linked = nullptr;
+    // The folder is a FUSE share (StallMount.h) on which some reads never return.
+    bool stalledShare = false;
 };
 
 // A screen whose DPI (as Xft.dpi sets it on X) makes the scale 2, not QT_SCALE_FACTOR.
@@ -430,6 +433,27 @@ const Row kRows[] = {
                 Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=p.jpg width=64 height=64>" + kPageEnd);
      },
      "built-in", "shown", false, nullptr, kScreenAt192Dpi},
+    // A share that stops answering in the middle of a read: the trial ends soon after, and the
+    // document counts as missing.
+    {"teorfrac.htm on a share whose read of it stalls",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p>" + kPageEnd) &&
+                Write(d.filePath("teorfrac.htm.stalls"), "");
+     },
+     "built-in", "empty", false, nullptr, nullptr, nullptr, nullptr, true},
+    {"a picture on a share whose read of it stalls",
+     [](const QDir& d) {
+         return Write(d.filePath("stalled.jpg"), SmallJpeg()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=stalled.jpg>" + kPageEnd);
+     },
+     "built-in", "empty", false, nullptr, nullptr, nullptr, nullptr, true},
+    {"a linked page showing a picture whose read stalls",
+     [](const QDir& d) {
+         return Write(d.filePath("stalled.jpg"), SmallJpeg()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p><a href=b.htm>b</a></p>" + kPageEnd) &&
+                Write(d.filePath("b.htm"), kPage + "<p>y</p><img src=stalled.jpg>" + kPageEnd);
+     },
+     "built-in", "shown", false, nullptr, nullptr, nullptr, "refused", true},
 };
 
 struct Answer {
@@ -488,12 +512,26 @@ TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
             screen = QDir(bin.path()).filePath(QStringLiteral("screen.json"));
             ASSERT_TRUE(Write(screen, row.screen));
         }
+        std::unique_ptr<StallMount> share;
+        QString folder = dir.path();
+        if (row.stalledShare) {
+            if (QString(STALL_FS).isEmpty()) {
+                std::printf("[  SKIPPED ] %s: built without FUSE's headers (libfuse-dev)\n", row.name);
+                continue;
+            }
+            share = std::make_unique<StallMount>(QStringLiteral(STALL_FS), dir.path());
+            if (!share->Ok()) {
+                std::printf("[  SKIPPED ] %s: %s\n", row.name, qPrintable(share->Failure()));
+                continue;
+            }
+            folder = share->Path();
+        }
         std::unique_ptr<Swapper> swapper;
         if (row.swapped) {
             swapper = std::make_unique<Swapper>(dir.path(), QString::fromLatin1(row.swapped));
             ASSERT_TRUE(swapper->Watching());
         }
-        const Answer a = RunChildIn(dir.path(), program, screen);
+        const Answer a = RunChildIn(folder, program, screen);
         ASSERT_TRUE(a.answered) << "no answer within a minute";
         ASSERT_EQ(a.exitCode, 0) << a.output.toStdString();
         if (swapper) {
