@@ -23,12 +23,17 @@ export CMAKE_GENERATOR ?= Ninja
 # levels prints its directories.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test test-sanitize bench figures package clean
+.PHONY: all deps test-deps package-deps configure build run test test-sanitize bench figures package clean
 
 all: build
 
+# What building and running need; the package and the tests each add their own tools.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps run
+package-deps:
+	@scripts/install-deps package
+test-deps:
+	@scripts/install-deps test
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS)
@@ -38,7 +43,7 @@ configure: deps
 
 # Everything: the program, the tests, the benchmarks and the tools. The build folder is
 # configured for them once (or again when flags are given), not on every call.
-build: deps
+build: test-deps
 	@if [ -n "$(EXTRA_CMAKE_FLAGS)" ] || ! grep -qs '^KESTRANE_BUILD_TESTS:BOOL=ON' $(BUILD)/CMakeCache.txt; then \
 	  cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS); fi
 	cmake --build $(BUILD) -j$(JOBS)
@@ -59,7 +64,7 @@ test: build
 # The same tests under AddressSanitizer and UndefinedBehaviorSanitizer; any report fails. This
 # build compiles every source file on its own, not in unity batches, so a file that leans on
 # another's includes fails here.
-test-sanitize: deps
+test-sanitize: test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_SANITIZE=ON -DKESTRANE_UNITY_BUILD=OFF $(EXTRA_CMAKE_FLAGS) $(WITH_TESTS)
 	cmake --build $(ASAN_BUILD) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
@@ -70,7 +75,7 @@ bench: build
 	$(BUILD)/bench/kestrane_window_bench
 
 # A .deb in the build folder; its dependencies are read from the program's shared libraries.
-package: deps $(BUILD)/CMakeCache.txt
+package: package-deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial
 	cd $(BUILD) && cpack -G DEB
 

@@ -24,6 +24,7 @@
 #include "DocumentSource.h"
 #include "DocumentTrial.h"
 #include "HtmlViewer.h"
+#include "InputClock.h"
 #include "Init.h"
 #include "KeyPressFilter.h"
 #include "MouseMoveHook.h"
@@ -31,6 +32,7 @@
 #include "PageControl.h"
 #include "PaintBox.h"
 #include "PictureSurface.h"
+#include "Place.h"
 #include "Preview.h"
 #include "RadioGroup.h"
 #include "ReadingColumn.h"
@@ -323,9 +325,11 @@ void TForm1::ConnectHandlers()
 {
     connect(Gauge1, &Gauge::FrameDue, this, [this] { MarkUnshownColumns(); });
     connect(Image1, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image1MouseMove(x, y); }));
-    connect(Image1, &PictureSurface::MouseDown, this, Guarded([this](int x, int y) { Image1MouseDown(x, y); }));
+    connect(Image1, &PictureSurface::MouseDown, this,
+            Guarded([this](int x, int y) { Recorded([&] { Image1MouseDown(x, y); }); }));
     connect(Image2, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image2MouseMove(x, y); }));
-    connect(Image2, &PictureSurface::MouseDown, this, Guarded([this](int x, int y) { Image2MouseDown(x, y); }));
+    connect(Image2, &PictureSurface::MouseDown, this,
+            Guarded([this](int x, int y) { Recorded([&] { Image2MouseDown(x, y); }); }));
     connect(PaintBox1, &PaintBox::MouseMove, this, Guarded([this](int, int) { PaintBox1MouseMove(); }));
     connect(TabSheet1, &TabSheet::MouseMove, this, Guarded([this](int, int) { TabSheet1MouseMove(); }));
 
@@ -336,7 +340,7 @@ void TForm1::ConnectHandlers()
                        static_cast<QWidget*>(Edit2), static_cast<QWidget*>(draw)})
         new MouseMoveHook(w, Guarded([this](QObject* s) { Edit1MouseMove(s); }));
 
-    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+    connect(Button1, &QPushButton::clicked, this, Guarded([this] { Recorded([this] { Button1Click(); }); }));
     connect(Button2, &QPushButton::clicked, this, Guarded([this] { Button2Click(); }));
     connect(Button3, &QPushButton::clicked, this, Guarded([this] { Button3Click(); }));
     connect(Button4, &QPushButton::clicked, this, Guarded([this] { Button4Click(Button4); }));
@@ -346,7 +350,7 @@ void TForm1::ConnectHandlers()
     connect(RadioGroup1, &RadioGroup::Click, this, Guarded([this] { RadioGroup1Click(); }));
     connect(RadioGroup2, &RadioGroup::Click, this, Guarded([this] { RadioGroup2Click(); }));
     connect(RadioGroup3, &RadioGroup::Click, this, Guarded([this] { RadioGroup3Click(); }));
-    connect(draw, &QPushButton::clicked, this, Guarded([this] { drawClick(); }));
+    connect(draw, &QPushButton::clicked, this, Guarded([this] { Recorded([this] { drawClick(); }); }));
 
     for (QLineEdit* e : {Edit1, Edit2}) {
         new KeyPressFilter(e, [this](QChar& key) { Edit1KeyPress(key); });
@@ -361,6 +365,7 @@ void TForm1::ConnectHandlers()
             Edit2->setCursorPosition(pos);
         }
     });
+    ConnectExploring();
 }
 
 // ---- Start-up and close -------------------------------------------------------------
@@ -418,6 +423,8 @@ void TForm1::FormCreate()
 
     Resol = std::make_unique<TResol>(Display());
     OfferResolutions();
+    // The first place shown is where going back ends.
+    history_ = History({PlaceOf(state_), {}, {}});
     created_ = true;
 }
 
@@ -529,6 +536,7 @@ void TForm1::ManFill()
         [&](int x) { PaintColumn(Image1, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
     unshown_ = {};
     Image1->update();
+    inputClock_->RenderEnded();
 }
 
 void TForm1::JullFill()
@@ -553,6 +561,7 @@ void TForm1::JullFill()
         [&](int x) { PaintColumn(Image2, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
     unshown_ = {};
     Image2->update();
+    inputClock_->RenderEnded();
     StatusBar1->show();
 }
 

@@ -1,18 +1,22 @@
 #pragma once
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <QRgb>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "ColumnPool.h"
 #include "ComplexPoint.h"
 #include "Geometry.h"
 #include "ExplorerState.h"
+#include "History.h"
 #include "Palette.h"
+#include "ZoomTrail.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,6 +34,8 @@ class SavePictureDialog;
 class StatusLine;
 class TabSheet;
 class TResol;
+class InputClock;
+struct ExploreKey;
 
 // The one main window: the explorer page, the theory page and the About page.
 class TForm1 : public QWidget, public ChildAligner {
@@ -135,8 +141,28 @@ public:
     // The page control fills the whole client area.
     void AlignChildren() override;
 
+    // Ways in beyond the handlers above: each runs those handlers, or puts back a place that
+    // they made, and records the place it leaves.
+    //
+    // Runs a handler that may change what the pictures show and records the place it leaves.
+    void Recorded(const std::function<void()>& handler);
+    // The place before the current one, or after it, with both pictures drawn.
+    void GoBack();
+    void GoForward();
+    // What «Масштаб 9:1» and then a click at (X, Y) do on that picture.
+    void ZoomInAt(PictureSurface* picture, int X, int Y);
+    // The picture's window before the zoom that brought it where it is.
+    void ZoomOut(PictureSurface* picture);
+    // The current place as one line of text on the clipboard; a pasted place gone to.
+    void CopyPlace();
+    void PastePlace(const QString& text);
+    // A key on the explorer page; true when it was taken.
+    bool ExploreKeyPress(QKeyEvent* event);
+    const kestrane::History& Places() const { return history_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -159,6 +185,13 @@ private:
     void ClosePanel();
     // «Разрешение» is disabled, with a hint that says why, when the catalogue holds no mode.
     void OfferResolutions();
+    // The new ways in (Unit1Explore.cpp).
+    void ConnectExploring();
+    void RememberPlace();
+    void ShowPlace(const kestrane::Place& place);
+    void GoTo(const kestrane::Visit& visit);
+    void PictureKeyPress(PictureSurface* picture, const ExploreKey& key);
+    void WheelOver(PictureSurface* picture, int X, int Y, int notches, const QWheelEvent& event);
 
     DisplayService& display_;
     kestrane::ExplorerState state_;
@@ -173,6 +206,11 @@ private:
     };
     UnshownColumns unshown_;
     std::vector<QRgb> colours_;
+    // The places shown, and the zoom trails of the place shown now.
+    kestrane::History history_{kestrane::Visit{{}, {}, {}}};
+    kestrane::ZoomTrail manTrail_;
+    kestrane::ZoomTrail julTrail_;
+    InputClock* inputClock_ = nullptr;
     bool closed_ = false;
     // FormCreate has drawn both pictures; sizes that settle before then are its own to use.
     bool created_ = false;

@@ -7,9 +7,11 @@
 //
 // Usage: make_figures [output folder]   (default: resources/figures of the source tree)
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPointF>
 #include <QString>
 #include <QVector>
@@ -17,6 +19,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "Escape.h"
+#include "Extended.h"
 #include "Palette.h"
 #include "Preview.h"
 #include "Render.h"
@@ -65,6 +69,49 @@ QImage Julia(double re, double im, int colorCount, int order, int size = kFigure
             image.setPixel(x, y, CountColor(counts[y], colorCount, order));
     }
     return image;
+}
+
+// The orbit of 0 for C as the user types it, drawn over the Mandelbrot picture of `w`:
+// 0, C, C² + C, … joined by lines, its colour running from white to cyan along the orbit, each point ringed and each line edged in black so that it stands out on
+// the colour bands and on black alike. The orbit is computed as the renderer computes it,
+// in extended precision on stored values (imaginary part negated), and stops once it has
+// left the escape bound behind.
+QImage WithOrbit(QImage picture, const ViewWindow& w, double re, double im, int steps)
+{
+    const int size = picture.width();
+    const Extended cre = re, cim = -static_cast<Extended>(im);
+    QVector<QPointF> points;
+    Extended zre = 0, zim = 0;
+    for (int k = 0; k <= steps; ++k) {
+        // A pixel's point is its top left corner; the mark goes to the pixel's middle.
+        const double x = static_cast<double>((zre - w.ReMin) / (w.ReMax - w.ReMin) * size) + 0.5;
+        const double y = static_cast<double>((zim - w.ImMin) / (w.ImMax - w.ImMin) * size) + 0.5;
+        points << QPointF(x, y);
+        if (zre * zre + zim * zim >= kEscapeBound)
+            break;
+        const Extended next = zre * zre - zim * zim + cre;
+        zim = zre * 2 * zim + cim;
+        zre = next;
+    }
+    const double scale = size / static_cast<double>(kFigureSize);
+    const auto colorAt = [&points](qsizetype k) {
+        const double t = points.size() > 1 ? static_cast<double>(k) / static_cast<double>(points.size() - 1) : 0;
+        return QColor::fromHsvF(0.5f, static_cast<float>(t), 1.0f);
+    };
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 3.2 * scale, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPolyline(points.constData(), static_cast<int>(points.size()));
+    for (qsizetype k = 0; k + 1 < points.size(); ++k) {
+        painter.setPen(QPen(colorAt(k), 1.4 * scale, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(points[k], points[k + 1]);
+    }
+    for (qsizetype k = 0; k < points.size(); ++k) {
+        painter.setPen(QPen(Qt::black, 1.0 * scale));
+        painter.setBrush(colorAt(k));
+        painter.drawEllipse(points[k], 2.6 * scale, 2.6 * scale);
+    }
+    return picture;
 }
 
 // The black-and-silver sketch for the point under the cursor, given as stored in the grid.
@@ -185,11 +232,18 @@ int main(int argc, char** argv)
     for (const int scale : {1, 2}) {
         ok = Write(dir, "koch.png", scale, Koch(scale)) && ok;
         ok = Write(dir, "mandel.png", scale, Mandelbrot(kMandelDefaultWindow, 32, 0, kFigureSize * scale)) && ok;
+        // The orbit of 0 for the rabbit's C comes back near 0 after three steps: a cycle of
+        // period 3. For C just left of the upper bulb it jumps about and is past 2 at the sixth.
+        const QImage start = Mandelbrot(kMandelDefaultWindow, 32, 0, kFigureSize * scale);
+        ok = Write(dir, "orbit_rabbit.png", scale, WithOrbit(start, kMandelDefaultWindow, -0.1226, 0.7449, 3)) && ok;
+        ok = Write(dir, "orbit_escape.png", scale, WithOrbit(start, kMandelDefaultWindow, -0.5, 0.75, 60)) && ok;
         ok = Write(dir, "mandel_copy.png", scale, Mandelbrot(copy, 128, 0, kFigureSize * scale)) && ok;
         for (const JuliaFigure& f : kJuliaFigures)
             ok = Write(dir, f.file, scale, Julia(f.re, f.im, f.colorCount, 0, kFigureSize * scale)) && ok;
-        // The cursor over the rabbit's C: the grid holds the imaginary part negated.
+        // The cursor over the rabbit's C, and over a C just outside the set whose orbit of 0
+        // is drawn above: the grid holds the imaginary part negated.
         ok = Write(dir, "sketch_rabbit.png", scale, Sketch(ComplexPoint{-0.1226, -0.7449}, kSketchSize * scale)) && ok;
+        ok = Write(dir, "sketch_outside.png", scale, Sketch(ComplexPoint{-0.5, -0.75}, kSketchSize * scale)) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -77,6 +77,14 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
     ASSERT_EQ(RunCommand("dpkg-deb -f " + Quoted(deb) + " Depends", &depends), 0) << depends;
     for (const char* package : {"libqt6widgets6", "libjpeg62-turbo", "libxrandr2", "qt6-qpa-plugins"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
+    // The program reads Qt's native window handles through a private header: it depends on the
+    // exact Qt it was built with, as the Qt installed here names it.
+    std::string provides;
+    ASSERT_EQ(RunCommand("dpkg-query -W -f='${Provides}' libqt6core6", &provides), 0) << provides;
+    const auto abi = provides.find("qt6-base-abi (= ");
+    ASSERT_NE(abi, std::string::npos) << provides;
+    const std::string exactQt = provides.substr(abi, provides.find(')', abi) + 1 - abi);
+    EXPECT_NE(depends.find(exactQt), std::string::npos) << exactQt << " missing from: " << depends;
     // Qt's Wayland platform is recommended: without it the program runs through Xwayland.
     std::string recommends;
     ASSERT_EQ(RunCommand("dpkg-deb -f " + Quoted(deb) + " Recommends", &recommends), 0) << recommends;

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QTextBlock>
@@ -149,6 +151,70 @@ TEST_F(TheoryPage, HasNoExternalReferencesOrScripts)
     }
 }
 
+
+// The page's source as written: what the document drops (alt texts) is checked here.
+QString PageSource()
+{
+    QFile file(kPagePath);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Every picture is a numbered figure: the caption after the N-th picture starts «Рис. N.», and
+// the text refers to it somewhere else as well («рис. N»), so none is left for the reader to
+// find on their own.
+TEST_F(TheoryPage, EveryFigureIsNumberedAndReferredTo)
+{
+    const QString source = PageSource();
+    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*>"));
+    static const QRegularExpression caption(QStringLiteral("Рис\\.(?:&nbsp;|\\s)(\\d+)\\."));
+    QList<qsizetype> ends;
+    for (auto it = img.globalMatch(source); it.hasNext();)
+        ends << it.next().capturedEnd();
+    ASSERT_FALSE(ends.isEmpty());
+
+    // In the text as shown, no-break spaces read as spaces.
+    const QString text = browser_.toPlainText();
+    for (qsizetype i = 0; i < ends.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        SCOPED_TRACE("picture " + std::to_string(number));
+        const QRegularExpressionMatch m = caption.match(source, ends[i]);
+        ASSERT_TRUE(m.hasMatch()) << "no caption after the picture";
+        EXPECT_TRUE(i + 1 == ends.size() || m.capturedStart() < ends[i + 1]) << "its caption is not next to it";
+        EXPECT_EQ(m.captured(1).toInt(), number);
+
+        const QRegularExpression mention(QStringLiteral("[Рр]ис\\.\\s%1(?!\\d)").arg(number));
+        EXPECT_GE(text.count(mention), 2) << "named only in its own caption";
+    }
+}
+
+// Every picture has an alt text; a picture of a Julia set, a sketch or an orbit names its C,
+// written as the text writes numbers: the minus sign, not a hyphen.
+TEST_F(TheoryPage, EveryPictureHasAnAltTextGivingItsC)
+{
+    const QString source = PageSource();
+    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*\\bsrc=\"([^\"]*)\"[^>]*>"));
+    static const QRegularExpression alt(QStringLiteral("\\balt=\"([^\"]*)\""));
+    static const QRegularExpression givesC(QStringLiteral("C = (?:−?\\d|i\\b)"));
+    static const QRegularExpression hyphenMinus(QStringLiteral("(?:^|[\\s(])-\\d"));
+    int pictures = 0;
+    for (auto it = img.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString file = QFileInfo(m.captured(1)).fileName();
+        SCOPED_TRACE(file.toStdString());
+        ++pictures;
+        const QRegularExpressionMatch a = alt.match(m.captured(0));
+        ASSERT_TRUE(a.hasMatch());
+        const QString text = a.captured(1);
+        EXPECT_FALSE(text.trimmed().isEmpty());
+        EXPECT_FALSE(text.contains(hyphenMinus)) << qPrintable(text);
+        for (const char* prefix : {"julia_", "sketch_", "orbit_"}) {
+            if (file.startsWith(QLatin1String(prefix))) {
+                EXPECT_TRUE(text.contains(givesC)) << qPrintable(text);
+            }
+        }
+    }
+    EXPECT_GT(pictures, 0);
+}
 }  // namespace
 
 int main(int argc, char** argv)
