@@ -424,8 +424,10 @@ TEST_F(SaveWindow, APreviewWhoseReadStallsNeverHoldsTheDialog)
                   }
                   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(path)).center());
                   seen[i].pending = dialog->PreviewPending();
+                  // The stalled read ends at the helper's deadline: 4 s, eight times that in the
+                  // sanitizer build.
                   if (steps[i].waitForAnswer)
-                      seen[i].answered = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 30000);
+                      seen[i].answered = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 90000);
                   seen[i].shown = !dialog->Preview()->pixmap().isNull();
               }
               Cancel()(w);
