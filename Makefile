@@ -1,6 +1,6 @@
 # make run   - installs what is missing, builds and starts Kestrane
 # make test  - installs what is missing, builds and runs every test
-# make bench - builds and runs the benchmarks: the renderers, and the window as a user waits on it
+# make bench - builds and runs the benchmarks: the renderers, posters, and the window as a user waits on it
 # make package - builds a Debian package of the program
 BUILD ?= build
 ASAN_BUILD ?= build-asan
@@ -54,7 +54,7 @@ build: test-deps
 # the source tree.
 STAGE = $(abspath $(BUILD))/stage
 run: deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial kestrane-render
 	cmake --install $(BUILD) --prefix $(STAGE) >/dev/null
 	$(STAGE)/bin/kestrane
 
@@ -72,11 +72,12 @@ test-sanitize: test-deps
 
 bench: build
 	$(BUILD)/bench/kestrane_bench
+	$(BUILD)/bench/kestrane_poster_bench
 	$(BUILD)/bench/kestrane_window_bench
 
 # A .deb in the build folder; its dependencies are read from the program's shared libraries.
 package: package-deps $(BUILD)/CMakeCache.txt
-	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial
+	cmake --build $(BUILD) -j$(JOBS) --target kestrane kestrane-display-guard kestrane-document-trial kestrane-render
 	cd $(BUILD) && cpack -G DEB
 
 figures: build

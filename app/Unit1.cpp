@@ -319,6 +319,7 @@ void TForm1::BuildControls()
     Theory->setOpenExternalLinks(false);
     // Lines of about 90 characters at most, the column centred on a wide window.
     new ReadingColumn(Theory, 86);
+    NameControls();
 }
 
 void TForm1::ConnectHandlers()
@@ -462,7 +463,7 @@ Color TForm1::SetColor(int count)
     return PaletteColor(count, state_.ColorCount, RadioGroup2->ItemIndex());
 }
 
-void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* counts)
+void TForm1::PaintColumn(PictureSurface* picture, int x, int width)
 {
     // An exit signal that came during the render is served here, between two columns: the
     // display comes back and the program ends without waiting for the rest of the picture.
@@ -470,18 +471,31 @@ void TForm1::PaintColumn(PictureSurface* picture, int x, int height, const int* 
     if (Application::Ending())
         throw HandlerInterrupted{};
 
-    QImage& img = picture->Surface();
-    if (x < img.width()) {
-        // Row `height` lies one pixel below the surface and draws nothing.
-        const int rows = std::min(height, img.height());
-        for (int y = 0; y < rows; ++y) {
-            reinterpret_cast<QRgb*>(img.scanLine(y))[x] = colours_[static_cast<std::size_t>(counts[y])];
-        }
+    if (x < width) {
         unshown_.picture = picture;
         unshown_.first = std::min(unshown_.first, x);
         unshown_.last = std::max(unshown_.last, x);
     }
     Gauge1->AddProgress(1);
+}
+
+TForm1::SurfacePixels TForm1::PixelsOf(PictureSurface* picture)
+{
+    // bits() sizes and detaches the image here, on the window's thread; the workers then
+    // only store into memory that stays put until the render ends.
+    QImage& img = picture->Surface();
+    return {img.bits(), img.bytesPerLine(), img.width(), img.height()};
+}
+
+void TForm1::ColourColumn(const SurfacePixels& pixels, int x, int height, const int* counts) const
+{
+    if (x >= pixels.width)
+        return;
+    // Row `height` lies one pixel below the surface and draws nothing.
+    const int rows = std::min(height, pixels.height);
+    uchar* line = pixels.bits + static_cast<std::size_t>(x) * sizeof(QRgb);
+    for (int y = 0; y < rows; ++y, line += pixels.bytesPerLine)
+        *reinterpret_cast<QRgb*>(line) = colours_[static_cast<std::size_t>(counts[y])];
 }
 
 void TForm1::PrepareColours()
@@ -524,16 +538,19 @@ void TForm1::ManFill()
 
     const ViewWindow view = state_.ManWindow();
     const int limit = state_.ColorCount;
-    std::vector<int> counts(static_cast<std::size_t>(W + 1) * (H + 1));
-    Image1->Surface().bits();  // sized and detached before the columns are shared
+    const SurfacePixels pixels = PixelsOf(Image1);
     PrepareColours();
+    // The workers colour each column as they finish it: the window's thread only counts
+    // columns and shows them.
     pool_.Run(
         W + 1,
         [&](int x) {
-            MandelColumn(view, W, H, x, limit, &counts[static_cast<std::size_t>(x) * (H + 1)],
-                         state_.PointGrid.Column(x));
+            thread_local std::vector<int> counts;
+            counts.resize(static_cast<std::size_t>(H) + 1);
+            MandelColumn(view, W, H, x, limit, counts.data(), state_.PointGrid.Column(x));
+            ColourColumn(pixels, x, H, counts.data());
         },
-        [&](int x) { PaintColumn(Image1, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
+        [&](int x) { PaintColumn(Image1, x, pixels.width); });
     unshown_ = {};
     Image1->update();
     inputClock_->RenderEnded();
@@ -552,13 +569,17 @@ void TForm1::JullFill()
     const ViewWindow view = state_.JulWindow();
     const int limit = state_.ColorCount;
     const double cre = state_.CRe, cim = state_.CIm;
-    std::vector<int> counts(static_cast<std::size_t>(H + 1) * (H + 1));
-    Image2->Surface().bits();
+    const SurfacePixels pixels = PixelsOf(Image2);
     PrepareColours();
     pool_.Run(
         H + 1,
-        [&](int x) { JuliaColumn(view, H, x, cre, cim, limit, &counts[static_cast<std::size_t>(x) * (H + 1)]); },
-        [&](int x) { PaintColumn(Image2, x, H, &counts[static_cast<std::size_t>(x) * (H + 1)]); });
+        [&](int x) {
+            thread_local std::vector<int> counts;
+            counts.resize(static_cast<std::size_t>(H) + 1);
+            JuliaColumn(view, H, x, cre, cim, limit, counts.data());
+            ColourColumn(pixels, x, H, counts.data());
+        },
+        [&](int x) { PaintColumn(Image2, x, pixels.width); });
     unshown_ = {};
     Image2->update();
     inputClock_->RenderEnded();

@@ -167,10 +167,23 @@ protected:
 
 private:
     void BuildControls();
+    // Names and descriptions for screen readers, and focus marks that stand out.
+    void NameControls();
     void ConnectHandlers();
-    // Colours one finished column of a picture and advances the gauge. Between two columns the
+    // The pixels of a picture surface, for the workers to colour columns into.
+    struct SurfacePixels {
+        uchar* bits;
+        qsizetype bytesPerLine;
+        int width;
+        int height;
+    };
+    static SurfacePixels PixelsOf(PictureSurface* picture);
+    // Colours one computed column into the surface's pixels; runs on the worker that computed
+    // it, and reads only the colours PrepareColours made before the render.
+    void ColourColumn(const SurfacePixels& pixels, int x, int height, const int* counts) const;
+    // One coloured column joins the next frame and advances the gauge. Between two columns the
     // render ends early, by HandlerInterrupted, when the program is to end.
-    void PaintColumn(PictureSurface* picture, int x, int height, const int* counts);
+    void PaintColumn(PictureSurface* picture, int x, int width);
     // The colour of every count the render can give, from SetColor, in the surface's format.
     void PrepareColours();
     // The columns drawn since the screen last showed them join the gauge's next frame.

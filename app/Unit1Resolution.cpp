@@ -95,6 +95,7 @@ void TForm1::OfferResolutions()
     const QString why = QStringLiteral("В этом сеансе нельзя менять разрешение экрана");
     Button6->setEnabled(false);
     Button6->setToolTip(why);
+    Button6->setAccessibleDescription(why);
 }
 
 void TForm1::FormClose()

@@ -82,6 +82,31 @@ void JuliaColumn(const ViewWindow& w, int H, int x, double cre, double cim, int 
     EscapeRowsInPairs(H + 1, limit, counts, JuliaStart(w, H, x, cre, cim));
 }
 
+void MandelRow(const ViewWindow& w, int W, int H, int y, int x0, int count, int limit,
+               int* counts)
+{
+    // The point of pixel (x, y) is the one MandelColumn stores, rounded to double the same way.
+    const double cim = static_cast<double>(MapAxis(w.ImMin, w.ImMax, y, H));
+    EscapeRowsInPairs(count, limit, counts, [&w, W, x0, cim](int i, OrbitStart& l) {
+        std::memset(&l.zre, 0, sizeof l.zre);
+        std::memset(&l.zim, 0, sizeof l.zim);
+        l.cre = static_cast<double>(MapAxis(w.ReMin, w.ReMax, x0 + i, W));
+        l.cim = cim;
+    });
+}
+
+void JuliaRow(const ViewWindow& w, int H, int y, int x0, int count, double cre, double cim,
+              int limit, int* counts)
+{
+    const Extended zim = MapAxis(w.ImMin, w.ImMax, y, H);
+    EscapeRowsInPairs(count, limit, counts, [&w, H, x0, zim, cre, cim](int i, OrbitStart& l) {
+        l.zre = MapAxis(w.ReMin, w.ReMax, x0 + i, H);
+        l.zim = zim;
+        l.cre = cre;
+        l.cim = cim;
+    });
+}
+
 void MandelColumnReference(const ViewWindow& w, int W, int H, int x, int limit, int* counts,
                            ComplexPoint* points)
 {

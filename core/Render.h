@@ -36,6 +36,14 @@ void MandelColumn(const ViewWindow& w, int W, int H, int x, int limit, int* coun
 void JuliaColumn(const ViewWindow& w, int H, int x, double cre, double cim, int limit,
                  int* counts);
 
+// Part of one row of a picture: the escape counts of pixels x0 .. x0 + count - 1 of row y,
+// each exactly the count that MandelColumn or JuliaColumn gives that pixel. A picture larger
+// than memory is computed in bands of rows with these.
+void MandelRow(const ViewWindow& w, int W, int H, int y, int x0, int count, int limit,
+               int* counts);
+void JuliaRow(const ViewWindow& w, int H, int y, int x0, int count, double cre, double cim,
+              int limit, int* counts);
+
 // The same two columns computed with the plain escape loop, one step at a time to the
 // limit. They give the same counts and points as the two above; tests and benchmarks
 // measure the others against them.

@@ -23,6 +23,13 @@ struct Font {
     QColor color;    // invalid: the system's window-text colour
 };
 
+// What a screen reader says of a control. Written for speech: full words, Cyrillic letters
+// throughout, the picture a button works on.
+struct Spoken {
+    QString name;         // empty: the caption, or what the control shows
+    QString description;  // what the control is for
+};
+
 struct Control {
     QString name;
     Kind kind;
@@ -30,6 +37,7 @@ struct Control {
     int left, top, width, height;
     QString caption;
     QString hint;
+    Spoken spoken;
     bool visible = true;
     bool showHint = false;
     Font font;

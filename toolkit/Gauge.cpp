@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include <QAccessible>
 #include <QPainter>
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) {}
+#include "AccessibleFactory.h"
+
+Gauge::Gauge(QWidget* parent) : QWidget(parent) { InstallAccessibleFactory(); }
 
 void Gauge::SetMaxValue(int v)
 {
@@ -24,6 +27,11 @@ void Gauge::SetProgress(int v)
 
 void Gauge::Present()
 {
+    if (PercentDone() != spokenPercent_ && QAccessible::isActive()) {
+        spokenPercent_ = PercentDone();
+        QAccessibleValueChangeEvent event(this, progress_);
+        QAccessible::updateAccessibility(&event);
+    }
     if (PercentDone() == shownPercent_)
         return;
     // The latest state reaches the screen in any case, at the latest when the loop runs again.

@@ -33,11 +33,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    // Sends the percentage to the screen when it changed and a frame may go out.
+    // Sends the percentage to the screen when it changed and a frame may go out, and tells a
+    // screen reader of each new percentage (not of every step, which would flood it).
     void Present();
 
     int max_ = 100;
     int progress_ = 0;
     int shownPercent_ = -1;  // the percentage on the screen, -1 before the first paint
+    int spokenPercent_ = 0;  // the percentage a screen reader was last told of
     FramePacer pacer_;
 };

@@ -1,14 +1,24 @@
 #include "PageControl.h"
 
-#include <QButtonGroup>
+#include <initializer_list>
+
+#include <QKeySequence>
+#include <QList>
 #include <QMouseEvent>
-#include <QToolButton>
+#include <QShortcut>
+
+#include "AccessibleFactory.h"
+#include "PageTab.h"
 
 namespace {
 constexpr int kTabRowHeight = 24;
 }
 
-TabSheet::TabSheet(QWidget* parent) : QFrame(parent) { setMouseTracking(true); }
+TabSheet::TabSheet(QWidget* parent) : QFrame(parent)
+{
+    InstallAccessibleFactory();
+    setMouseTracking(true);
+}
 
 void TabSheet::SetInnerBorder(bool on)
 {
@@ -45,21 +55,29 @@ void TabSheet::resizeEvent(QResizeEvent* e)
     AlignChildren();
 }
 
-PageControl::PageControl(QWidget* parent) : QWidget(parent), group_(new QButtonGroup(this))
+PageControl::PageControl(QWidget* parent) : QWidget(parent)
 {
+    InstallAccessibleFactory();
     setContentsMargins(0, kTabRowHeight, 0, 0);
-    group_->setExclusive(true);
-    connect(group_, &QButtonGroup::idClicked, this, &PageControl::SetActivePageIndex);
+    const auto keys = [this](std::initializer_list<QKeyCombination> combinations, int step) {
+        auto* shortcut = new QShortcut(this);
+        QList<QKeySequence> sequences;
+        for (QKeyCombination k : combinations)
+            sequences << QKeySequence(k);
+        shortcut->setKeys(sequences);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step] { StepPage(step); });
+    };
+    keys({Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageDown}, 1);
+    // With Shift held, the window system reports Tab as Backtab.
+    keys({Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp}, -1);
 }
 
 void PageControl::AddPage(TabSheet* page, const QString& caption)
 {
-    auto* tab = new QToolButton(this);
-    tab->setText(caption);
-    tab->setCheckable(true);
-    tab->setAutoRaise(true);
-    tab->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    group_->addButton(tab, static_cast<int>(tabs_.size()));
+    auto* tab = new PageTab(caption, this);
+    const int index = static_cast<int>(tabs_.size());
+    connect(tab, &PageTab::clicked, this, [this, index] { SetActivePageIndex(index); });
     tabs_.push_back(tab);
     page->setParent(this);
     pages_.push_back(page);
@@ -79,6 +97,16 @@ void PageControl::SetActivePageIndex(int index)
         pages_[i]->setVisible(i == index);
         tabs_[i]->setChecked(i == index);
     }
+}
+
+void PageControl::StepPage(int step)
+{
+    const int count = static_cast<int>(pages_.size());
+    if (count == 0)
+        return;
+    const int index = ((active_ + step) % count + count) % count;
+    SetActivePageIndex(index);
+    tabs_[index]->setFocus(Qt::ShortcutFocusReason);
 }
 
 void PageControl::AlignChildren()

@@ -6,9 +6,7 @@
 #include <QWidget>
 
 #include "Geometry.h"
-
-class QButtonGroup;
-class QToolButton;
+#include "PageTab.h"
 
 // A page of a page control. Children can be docked to its bottom edge or fill it; both
 // follow the page's size at once.
@@ -36,7 +34,8 @@ private:
 };
 
 // Pages with their tabs drawn as a row of flat buttons. The client area is the part below
-// the tab row; every page fills it.
+// the tab row; every page fills it. Ctrl+Tab and Ctrl+PgDown go to the next page, Ctrl+Shift+Tab
+// and Ctrl+PgUp to the one before, round the row, from anywhere inside the control.
 class PageControl : public QWidget, public ChildAligner {
     Q_OBJECT
 
@@ -46,15 +45,18 @@ public:
     void AddPage(TabSheet* page, const QString& caption);
     int ActivePageIndex() const { return active_; }
     void SetActivePageIndex(int index);
-    QToolButton* TabButton(int index) const { return tabs_.at(index); }
+    PageTab* TabButton(int index) const { return tabs_.at(index); }
     void AlignChildren() override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // Goes `step` pages on, round the row, and puts the focus on that page's tab, so that
+    // what the keys did is seen and a screen reader says which page is up.
+    void StepPage(int step);
+
     std::vector<TabSheet*> pages_;
-    std::vector<QToolButton*> tabs_;
-    QButtonGroup* group_;
+    std::vector<PageTab*> tabs_;
     int active_ = -1;
 };

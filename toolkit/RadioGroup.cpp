@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyle>
@@ -48,6 +49,8 @@ void RadioGroup::ClearItems()
 void RadioGroup::AddItem(const QString& text)
 {
     auto* b = new QRadioButton(text, this);
+    if (testAttribute(Qt::WA_SetStyle))
+        b->setStyle(style());
     const int i = static_cast<int>(buttons_.size());
     buttons_.push_back(b);
     // A click on the item already selected changes nothing and raises nothing.
@@ -66,6 +69,14 @@ void RadioGroup::SetItems(const QStringList& items)
 QRadioButton* RadioGroup::Button(int index) const
 {
     return index >= 0 && index < static_cast<int>(buttons_.size()) ? buttons_[index] : nullptr;
+}
+
+void RadioGroup::changeEvent(QEvent* e)
+{
+    QGroupBox::changeEvent(e);
+    if (e->type() == QEvent::StyleChange)
+        for (auto* b : buttons_)
+            b->setStyle(testAttribute(Qt::WA_SetStyle) ? style() : nullptr);
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* e)

@@ -36,6 +36,8 @@ signals:
     void Click();
 
 protected:
+    // The items are drawn in the group's style, one given to the group included.
+    void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent*) override;
     void paintEvent(QPaintEvent*) override;
 

@@ -1,9 +1,13 @@
 #include "StatusLine.h"
 
+#include <QAccessible>
 #include <QPainter>
+
+#include "AccessibleFactory.h"
 
 StatusLine::StatusLine(QWidget* parent) : QFrame(parent)
 {
+    InstallAccessibleFactory();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setAutoFillBackground(true);
 }
@@ -14,6 +18,11 @@ void StatusLine::SetSimpleText(const QString& text)
         return;
     text_ = text;
     update();
+    // A screen reader knows the line by the text it shows.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void StatusLine::paintEvent(QPaintEvent* e)

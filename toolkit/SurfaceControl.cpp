@@ -3,8 +3,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "AccessibleFactory.h"
+
 SurfaceControl::SurfaceControl(QWidget* parent, QColor ground) : QWidget(parent), ground_(ground)
 {
+    InstallAccessibleFactory();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -75,7 +75,7 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
     // Dependencies read from the programs' libraries, plus Qt's X11 plugin.
     std::string depends;
     ASSERT_EQ(RunCommand("dpkg-deb -f " + Quoted(deb) + " Depends", &depends), 0) << depends;
-    for (const char* package : {"libqt6widgets6", "libjpeg62-turbo", "libxrandr2", "qt6-qpa-plugins"})
+    for (const char* package : {"libqt6widgets6", "libjpeg62-turbo", "libpng16-16", "libxrandr2", "qt6-qpa-plugins"})
         EXPECT_NE(depends.find(package), std::string::npos) << package << " missing from: " << depends;
     // The program reads Qt's native window handles through a private header: it depends on the
     // exact Qt it was built with, as the Qt installed here names it.
@@ -112,13 +112,15 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
         "share/doc/kestrane/copyright",
         "share/doc/kestrane/changelog.gz",
         "share/man/man1/kestrane.1.gz",
+        "bin/kestrane-render",
+        "share/man/man1/kestrane-render.1.gz",
     };
     for (const char* size : {"16x16", "22x22", "24x24", "32x32", "48x48", "64x64", "128x128", "256x256"})
         expected.push_back(fs::path("share/icons/hicolor") / size / "apps" / (id + ".png"));
     for (const fs::path& file : expected)
         EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
     for (const char* program : {"bin/kestrane", "lib/kestrane/kestrane", "lib/kestrane/kestrane-display-guard",
-                                "lib/kestrane/kestrane-document-trial"})
+                                "lib/kestrane/kestrane-document-trial", "bin/kestrane-render"})
         EXPECT_EQ(access((usr / program).c_str(), X_OK), 0) << program;
 
     // Nothing installed names the build folder: the program runs only the helpers beside it.
@@ -146,6 +148,12 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
             EXPECT_FALSE(n == 4 && std::string(magic, 4) == "\x7f" "ELF") << entry.path();
         }
     }
+
+    // The poster renderer runs from the package with no display at all.
+    const fs::path poster = scratch.Path() / "poster.png";
+    EXPECT_EQ(RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + Quoted(usr / "bin/kestrane-render") +
+                             " --size 64 " + Quoted(poster), &log), 0) << log;
+    EXPECT_TRUE(fs::is_regular_file(poster));
 
     XvfbSession x(1024, 768);
     if (!x.Ok())
