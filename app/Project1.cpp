@@ -9,6 +9,7 @@
 #include "DisplayFactory.h"
 #include "ErrorHandler.h"
 #include "ExitRestorer.h"
+#include "ExitSignals.h"
 #include "PlatformChoice.h"
 #include "Resolution.h"
 #include "Unit1.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv)
     std::optional<PlatformStartGuard> starting(std::in_place, ProgramName(argv[0]));
     Application app(argCount, args.data());
     starting.reset();
+    // From here on an exit signal ends the program with its status, also while the window is
+    // still being made (see ExitSignals).
+    ExitSignals exitSignals;
     std::unique_ptr<DisplayService> display = MakeDisplayService();
     TForm1::Create(*display);
     // From the first switch on, the start-up mode comes back however the program ends.

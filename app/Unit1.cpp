@@ -21,6 +21,7 @@
 #include "ExitSignals.h"
 #include "Gauge.h"
 #include "Geometry.h"
+#include "DocumentSource.h"
 #include "DocumentTrial.h"
 #include "HtmlViewer.h"
 #include "InputClock.h"
@@ -379,15 +380,18 @@ void TForm1::FormCreate()
 
     // Each optional document is laid out in a trial process first, beside the renders; one that
     // fails there counts as missing. A file that appears only after the renders has its trial then.
+    // What is shown is what was tried: the bytes the trial was given, not the folder read again.
     const QString aboutFile = QStringLiteral("about.rtf");
     const QString theory = QDir::currentPath() + QDir::separator() + QStringLiteral("teorfrac.htm");
     DocumentTrial aboutTrial;
     DocumentTrial theoryTrial;
     const auto startTrials = [&] {
         if (!aboutTrial.Started() && QFileInfo::exists(aboutFile))
-            aboutTrial.Start(TrialDocument::About, aboutFile, {RichEdit1->width(), RichEdit1->height(), RichEdit1->font()});
+            aboutTrial.Start(TrialDocument::About, aboutFile,
+                             {RichEdit1->width(), RichEdit1->height(), RichEdit1->font(), RichEdit1->devicePixelRatioF(), {}});
         if (!theoryTrial.Started() && QFileInfo::exists(theory))
-            theoryTrial.Start(TrialDocument::Theory, theory, {Theory->width(), Theory->height(), Theory->font()});
+            theoryTrial.Start(TrialDocument::Theory, theory,
+                              {Theory->width(), Theory->height(), Theory->font(), Theory->devicePixelRatioF(), {}});
     };
     startTrials();
 
@@ -403,14 +407,21 @@ void TForm1::FormCreate()
     // The About text is read into a document of its own and shown only once it is complete.
     startTrials();
     if (QFileInfo::exists(aboutFile) && aboutTrial.Passed())
-        if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(aboutFile)) {
+        if (std::unique_ptr<QTextDocument> about = LoadRtfDocument(aboutTrial.Source().get(), aboutFile)) {
             about->setDefaultFont(RichEdit1->document()->defaultFont());
             about->setDefaultTextOption(RichEdit1->document()->defaultTextOption());
             about->setParent(RichEdit1);
             RichEdit1->setDocument(about.release());
         }
+    auto* viewer = static_cast<HtmlViewer*>(Theory);
     if (QFileInfo::exists(theory) && theoryTrial.Passed())
-        Theory->setSource(QUrl::fromLocalFile(theory));
+        if (std::shared_ptr<DocumentSource> files = theoryTrial.Source()) {
+            viewer->ReadFrom(std::move(files));
+            viewer->setSource(QUrl::fromLocalFile(QFileInfo(theory).absoluteFilePath()));
+        }
+    // Pages reached through links are tried too; the status line says why one is not shown.
+    viewer->TryLinkedPages(true);
+    connect(viewer, &HtmlViewer::PageRefused, StatusBar1, &StatusLine::SetSimpleText);
 
     Resol = std::make_unique<TResol>(Display());
     OfferResolutions();

@@ -16,9 +16,12 @@ void TForm1::Button4Click(QObject* Sender)
     if (!SavePictureDialog1) {
         SavePictureDialog1 = new SavePictureDialog(this);
         SavePictureDialog1->setObjectName(QStringLiteral("SavePictureDialog1"));
-        // The picture the user selects may come from anywhere: it is decoded in the trial helper.
+        // The picture the user selects may come from anywhere: it is decoded in the trial
+        // helper, in the background.
         SavePictureDialog1->SetPreviewSource(
-            [](const QString& path, QSize box) { return PreviewInTrial(path, box); });
+            [](const QString& path, QSize box, SavePictureDialog::PreviewDone done) -> SavePictureDialog::PreviewWork {
+                return PreviewInTrialLater(path, box, std::move(done));
+            });
     }
     SavePictureDialog1->SetFileName(Sender == Button5 ? QStringLiteral("Jull") : QStringLiteral("Mandel"));
     SavePictureDialog1->SetDefaultExt(QStringLiteral("jpg"));

@@ -2,9 +2,9 @@
 //
 // Each room is a display of its own, started here: Xvfb at 1366 x 768, at 2732 x 1536 with
 // QT_SCALE_FACTOR=2 and at 3840 x 2160 with Xft.dpi 192; headless weston (Wayland, Qt's
-// wayland platform) at 1366 x 768 and at 2732 x 1536 with scale 2, GNOME's mutter and sway at
-// 1920 x 1080; and the X clients of weston's Xwayland at 1366 x 768 and mutter's at
-// 1920 x 1080. The program's window runs
+// wayland platform) at 1366 x 768 and at 2732 x 1536 with scale 2, GNOME's mutter, sway and
+// KDE's KWin at 1920 x 1080; and the X clients of weston's Xwayland at 1366 x 768 and mutter's
+// and KWin's at 1920 x 1080. The program's window runs
 // there (tests/frames/FramesProbe.cpp) and is driven as a user drives it:
 //   - a change of the colour count, 32 <-> 64 (both pictures are rendered again);
 //   - a click near the left edge of the Mandelbrot picture (a cheap Julia set);
@@ -229,8 +229,10 @@ int main(int argc, char** argv)
         {"weston (Wayland) 2732x1536, scale 2", {TestDisplay::Kind::Weston, 2732, 1536, 2, false}},
         {"mutter (Wayland) 1920x1080", {TestDisplay::Kind::Mutter, 1920, 1080, 1, false}},
         {"sway (Wayland) 1920x1080", {TestDisplay::Kind::Sway, 1920, 1080, 1, false}},
+        {"KWin (Wayland) 1920x1080", {TestDisplay::Kind::KWin, 1920, 1080, 1, false}},
         {"weston (Xwayland) 1366x768", {TestDisplay::Kind::Weston, 1366, 768, 1, false, true}},
         {"mutter (Xwayland) 1920x1080", {TestDisplay::Kind::Mutter, 1920, 1080, 1, false, true}},
+        {"KWin (Xwayland) 1920x1080", {TestDisplay::Kind::KWin, 1920, 1080, 1, false, true}},
     };
     std::printf("%s, load %s at the start\n", Processor().c_str(), Load().c_str());
     ColumnPool pool;

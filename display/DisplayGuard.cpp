@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -41,17 +42,23 @@ std::string DisplayGuard::HelperPath()
 {
     char self[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) {
-        self[length] = '\0';
-        const std::string beside = Directory(self) + "/kestrane-display-guard";
-        if (access(beside.c_str(), X_OK) == 0)
-            return beside;
-    }
-    return KESTRANE_DISPLAY_GUARD_BUILT;
+    if (length <= 0)
+        return {};
+    self[length] = '\0';
+    return Directory(self) + "/kestrane-display-guard";
 }
 
 bool DisplayGuard::Start()
 {
+    if (helper_.empty() || access(helper_.c_str(), X_OK) != 0) {
+        static bool told = false;
+        if (!told) {
+            told = true;
+            std::fprintf(stderr, "kestrane: %s is missing; the display is put back only when the program ends by itself or by a signal\n",
+                         helper_.empty() ? "kestrane-display-guard" : helper_.c_str());
+        }
+        return false;
+    }
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
         return false;

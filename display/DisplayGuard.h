@@ -28,7 +28,8 @@ public:
     // The helper's process id, 0 before the first Arm.
     pid_t Pid() const { return pid_; }
 
-    // Next to the running program first, then where the build put it.
+    // Beside the running program, and nowhere else: a path of the build machine compiled in
+    // would run whatever a user of this machine put there.
     static std::string HelperPath();
 
 private:

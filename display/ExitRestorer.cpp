@@ -9,13 +9,23 @@
 
 ExitRestorer::ExitRestorer(std::function<void()> restore) : restore_(std::move(restore))
 {
-    QObject::connect(&signals_, &ExitSignals::Received, [this](int signal) {
+    ExitSignals* exitSignals = ExitSignals::Current();
+    if (!exitSignals) {
+        ownSignals_ = std::make_unique<ExitSignals>();
+        exitSignals = ownSignals_.get();
+    }
+    served_ = QObject::connect(exitSignals, &ExitSignals::Received, [this](int signal) {
         restore_();
         // As a shell reports a process ended by that signal. Whatever runs until the loop ends
         // (a render, queued clicks) is cut short.
         Application::EndSoon();
         QCoreApplication::exit(128 + signal);
     });
+}
+
+ExitRestorer::~ExitRestorer()
+{
+    QObject::disconnect(served_);
 }
 
 void ExitRestorer::Arm(const std::string& ticket)

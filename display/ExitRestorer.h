@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "DisplayGuard.h"
 #include "DisplayRestorer.h"
@@ -9,12 +10,13 @@
 class TResol;
 
 // Every ending the program can see or not: an exit signal runs the restore in the event loop
-// and quits; anything else (SIGKILL, a crash, std::terminate, a lost X connection, an exit
+// and quits (the program's ExitSignals where it made them before, else its own); anything else (SIGKILL, a crash, std::terminate, a lost X connection, an exit
 // that skips the close handler) is left to the guard process, armed before every switch.
 class ExitRestorer : public DisplayRestorer {
 public:
     // restore: puts the user's display back; called from the event loop on an exit signal.
     explicit ExitRestorer(std::function<void()> restore);
+    ~ExitRestorer() override;
 
     void Arm(const std::string& ticket) override;
     void Disarm() override;
@@ -24,7 +26,8 @@ public:
 private:
     std::function<void()> restore_;
     DisplayGuard guard_;
-    ExitSignals signals_;
+    std::unique_ptr<ExitSignals> ownSignals_;
+    QMetaObject::Connection served_;
 };
 
 // Hands the catalogue a restorer that puts the user's display back on every ending. Call it once

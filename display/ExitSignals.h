@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <thread>
 
 #include <QObject>
 
@@ -14,12 +15,26 @@ class QSocketNotifier;
 // the process at once with the signal's default action. One instance at a time; its
 // destruction puts the earlier handlers back. Signals that were ignored when it was made stay
 // ignored.
+//
+// The loop's thread may be anywhere when the signal comes: inside a library call that takes
+// seconds, or not yet in the loop at all during start-up. So a watch thread waits beside it:
+// when the loop's thread has not taken the signal up within kTakeUpMs, or the process has not
+// ended within kEndMs, the watch ends the process with the signal's status (128 + signal)
+// without running anything more of it. The display guard, which acts on every ending, then puts
+// the display back, and the helpers the program started die with it. An instance destroyed in
+// time (the program ending by itself) stops its watch.
 class ExitSignals : public QObject {
     Q_OBJECT
 
 public:
+    static constexpr int kTakeUpMs = 250;
+    static constexpr int kEndMs = 450;
+
     explicit ExitSignals(QObject* parent = nullptr);
     ~ExitSignals() override;
+
+    // The instance in force, or none.
+    static ExitSignals* Current();
 
     // When a signal has come and not been served, serves it now, on the calling (the loop's)
     // thread: Received is emitted before this returns.
@@ -35,5 +50,7 @@ private:
     struct sigaction previous_[std::size(Watched)] = {};
     bool installed_[std::size(Watched)] = {};
     int sockets_[2] = {-1, -1};
+    int watch_[2] = {-1, -1};
+    std::thread watcher_;
     QSocketNotifier* notifier_ = nullptr;
 };

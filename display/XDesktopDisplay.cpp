@@ -63,10 +63,15 @@ XDesktopDisplay::XDesktopDisplay(const char* displayName) : XRandRDisplay(displa
     // for a compositor whose window manager never comes.
     for (int i = 0; x_ && UnderXwayland() && i < 300 && WindowManager() == 0; ++i)
         usleep(10000);
+    if (x_ && qApp) {
+        desktopFile_ = std::make_unique<DesktopFileProperty>(x_);
+        qApp->installEventFilter(desktopFile_.get());
+    }
 }
 
 XDesktopDisplay::~XDesktopDisplay()
 {
+    desktopFile_.reset();
     if (x_)
         XCloseDisplay(x_);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <memory>
+
+#include "DesktopFileProperty.h"
 #include "StayMaximised.h"
 #include "XRandRDisplay.h"
 
@@ -7,7 +10,8 @@
 // where a window may go (the primary monitor less the panels' reserved space, as the
 // window manager publishes it) and how large the window manager's frame is. It keeps an X
 // connection of its own for these questions, so the answers are the server's at the moment
-// of the call.
+// of the call. Every top-level window of the program names its desktop entry for KDE's window
+// manager (DesktopFileProperty).
 class XDesktopDisplay : public XRandRDisplay {
 public:
     explicit XDesktopDisplay(const char* displayName = nullptr);
@@ -34,4 +38,5 @@ private:
 
     Display* x_ = nullptr;
     unsigned long root_ = 0;
+    std::unique_ptr<DesktopFileProperty> desktopFile_;
 };

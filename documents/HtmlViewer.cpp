@@ -12,7 +12,12 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <QTimer>
+
 #include "CombiningMarks.h"
+#include "DocumentSource.h"
+#include "DocumentTrial.h"
+#include "FolderSource.h"
 #include "HtmlNesting.h"
 #include "HtmlPictureHandler.h"
 #include "RegularFile.h"
@@ -66,7 +71,7 @@ double FrameHeight(const QTextFrame* frame)
 
 } // namespace
 
-HtmlViewer::HtmlViewer(QWidget* parent) : QTextBrowser(parent)
+HtmlViewer::HtmlViewer(QWidget* parent) : QTextBrowser(parent), source_(std::make_shared<FolderSource>())
 {
     setOpenLinks(true);
     setOpenExternalLinks(false);
@@ -75,6 +80,49 @@ HtmlViewer::HtmlViewer(QWidget* parent) : QTextBrowser(parent)
     setWordWrapMode(QTextOption::WordWrap);
     pictureHandler_ = new HtmlPictureHandler(this);
     document()->documentLayout()->registerHandler(QTextFormat::ImageObject, pictureHandler_);
+}
+
+HtmlViewer::~HtmlViewer() = default;
+
+void HtmlViewer::ReadFrom(std::shared_ptr<DocumentSource> source)
+{
+    source_ = std::move(source);
+    pictures_.clear();
+    styleSheets_.clear();
+    bytesRead_ = 0;
+    pictureBytes_ = 0;
+}
+
+void HtmlViewer::TryPage(const QUrl& target, QTextDocument::ResourceType type)
+{
+    // A later click replaces the page being tried; its helper is ended.
+    auto trial = std::make_shared<DocumentTrial>();
+    linkTrial_ = trial;
+    const QString path = target.toLocalFile();
+    trial->Start(TrialDocument::Theory, path,
+                 {width(), height(), font(), devicePixelRatioF(), folder_});
+    trial->WhenDone([this, running = trial.get(), target, type](bool ok, const QByteArray& output) {
+        // Only a trial that passed has a complete snapshot to wait for.
+        const bool passed = running->HelperMissing() || (ok && output.trimmed() == kTrialLaidOut);
+        std::shared_ptr<DocumentSource> files = passed ? running->Source() : nullptr;
+        // The trial answers from inside itself: it goes once the loop is back.
+        QTimer::singleShot(0, this, [done = std::move(linkTrial_)] {});
+        const QString name = QFileInfo(target.toLocalFile()).fileName();
+        if (ok && output.trimmed() == kTrialRefused) {
+            emit PageRefused(tr("Страница %1 не открыта: она больше, чем можно показать").arg(name));
+            return;
+        }
+        if (!files) {
+            emit PageRefused(tr("Страница %1 не открыта: её разбор превысил пределы времени или памяти").arg(name));
+            return;
+        }
+        ReadFrom(files);
+        pageTried_ = true;
+        setSource(target, type);
+        pageTried_ = false;
+        if (WithoutFragment(source()) != WithoutFragment(target))
+            emit PageRefused(tr("Страница %1 не открыта: она больше, чем можно показать").arg(name));
+    });
 }
 
 QString HtmlViewer::LocalPath(const QUrl& url) const
@@ -108,6 +156,11 @@ void HtmlViewer::doSetSource(const QUrl& name, QTextDocument::ResourceType type)
         return;
 
     const QString path = target.toLocalFile();
+    // A page reached through a link is shown only from the files its trial passed with.
+    if (tryLinks_ && !folder_.isEmpty() && !pageTried_) {
+        TryPage(target, type);
+        return;
+    }
     std::optional<QString> text = ReadPage(path);
     if (!text)
         return;
@@ -192,7 +245,7 @@ std::optional<QString> HtmlViewer::ReadPage(const QString& path)
     std::optional<QByteArray> data;
     if (folder_.isEmpty()) {
         // The first page: its own folder becomes the viewer's.
-        data = ReadRegularFile(path, kMaxPageBytes);
+        data = source_->Read(QString(), path, kMaxPageBytes);
     } else {
         data = ReadResource(path, kMaxPageBytes);
     }
@@ -221,7 +274,7 @@ std::optional<QByteArray> HtmlViewer::ReadResource(const QString& path, qint64 m
     if (folder_.isEmpty() || bytesRead_ >= kMaxAllResourceBytes)
         return std::nullopt;
     std::optional<QByteArray> data =
-        ReadRegularFileIn(folder_, path, std::min(maxBytes, kMaxAllResourceBytes - bytesRead_));
+        source_->Read(folder_, path, std::min(maxBytes, kMaxAllResourceBytes - bytesRead_));
     if (data)
         bytesRead_ += data->size();
     return data;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QHash>
@@ -8,6 +9,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 
+class DocumentSource;
+class DocumentTrial;
 class HtmlPictureHandler;
 
 // The embedded HTML viewer of the theory page. The page and everything it shows come from the
@@ -34,6 +37,11 @@ class HtmlPictureHandler;
 // - A click on an http or https link opens it in the user's browser and leaves the page as it
 //   is; links of any other kind and to files outside the folder do nothing. Links within the
 //   page move to their anchor.
+// - Every file comes through a DocumentSource: the folder itself unless told otherwise. The
+//   window gives the viewer the snapshot its start-up page was tried with (DocumentTrial).
+// - Where TryLinkedPages is on, a page reached through a link is tried the same way before it
+//   is shown, in the background: once its trial passes it is shown from the snapshot it was
+//   tried with; a page that fails is not shown, and PageRefused says why.
 class HtmlViewer : public QTextBrowser {
     Q_OBJECT
 
@@ -68,9 +76,23 @@ public:
 
     explicit HtmlViewer(QWidget* parent = nullptr);
 
+    ~HtmlViewer() override;
+
     // The folder the viewer keeps to; empty until a page has been shown.
     QString Folder() const { return folder_; }
+    // Keeps to `folder` (canonical) from the first page on, as if a page there had been shown.
+    void KeepTo(const QString& folder) { folder_ = folder; }
+    // Where the files come from from now on; what was read from elsewhere before is dropped.
+    void ReadFrom(std::shared_ptr<DocumentSource> source);
+    void TryLinkedPages(bool on) { tryLinks_ = on; }
+    // True while a linked page is being tried.
+    bool TryingPage() const { return linkTrial_ != nullptr; }
 
+signals:
+    // A page reached through a link was not shown; `why` says so in words for the user.
+    void PageRefused(const QString& why);
+
+public:
     QVariant loadResource(int type, const QUrl& name) override;
 
 protected:
@@ -95,8 +117,13 @@ private:
     QString LocalPath(const QUrl& url) const;
     // True when `doc`, read but not laid out, can be laid out within the limits above.
     bool DocumentFits(QTextDocument* doc) const;
+    void TryPage(const QUrl& target, QTextDocument::ResourceType type);
 
     QString folder_;
+    std::shared_ptr<DocumentSource> source_;
+    bool tryLinks_ = false;
+    bool pageTried_ = false; // the page being navigated to has passed its trial
+    std::shared_ptr<DocumentTrial> linkTrial_;
     // The page being navigated to, read and checked before the viewer asks for it.
     QUrl pendingUrl_;
     QString pendingText_;

@@ -1,10 +1,12 @@
 #include "RtfReader.h"
 
 #include "CombiningMarks.h"
+#include "DocumentSource.h"
 #include "RegularFile.h"
 
 #include <QColor>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -940,6 +942,17 @@ std::unique_ptr<QTextDocument> LoadRtfDocument(const QString& path)
 {
     auto doc = std::make_unique<QTextDocument>();
     if (!LoadRtfFile(path, doc.get()))
+        return nullptr;
+    return doc;
+}
+
+std::unique_ptr<QTextDocument> LoadRtfDocument(DocumentSource* source, const QString& path)
+{
+    if (!source)
+        return nullptr;
+    const std::optional<QByteArray> data = source->Read(QString(), QFileInfo(path).absoluteFilePath(), kMaxRtfFileBytes);
+    auto doc = std::make_unique<QTextDocument>();
+    if (!data || !ReadRtf(*data, doc.get()))
         return nullptr;
     return doc;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTextDocument>
 
+class DocumentSource;
+
 
 // The About page's text comes from a rich-text file that a word processor wrote, and Qt reads
 // no RTF, so this reads the part of it such a file uses: paragraphs and line breaks, bold,
@@ -57,3 +59,6 @@ bool LoadRtfFile(const QString& path, QTextDocument* doc);
 // The file read into a document of its own, to be shown once it is complete; nothing when
 // LoadRtfFile would return false.
 std::unique_ptr<QTextDocument> LoadRtfDocument(const QString& path);
+// The same from `source` (DocumentSource.h), which gives the file at its absolute path; nothing
+// without a source.
+std::unique_ptr<QTextDocument> LoadRtfDocument(DocumentSource* source, const QString& path);

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -133,12 +134,17 @@ bool SavePictureDialog::Execute()
     // The filter first: choosing it may rewrite the extension of the name in the field.
     selectNameFilter(DialogFilter(kFilters[kJpgFilter]));
     selectFile(fileName_);
+    previewFailed_.clear();
     ShowPreview(QString());
     // Kept above a window that stays on top, which would cover a dialog of the normal layer.
     if (parentWidget() && parentWidget()->window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
         && !windowFlags().testFlag(Qt::WindowStaysOnTopHint))
         setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (exec() != QDialog::Accepted)
+    const bool accepted = exec() == QDialog::Accepted;
+    // A preview still being made is no longer wanted.
+    previewWork_.reset();
+    ++previewRequest_;
+    if (!accepted)
         return false;
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty())
@@ -183,10 +189,31 @@ bool SavePictureDialog::eventFilter(QObject* watched, QEvent* event)
 void SavePictureDialog::ShowPreview(const QString& path)
 {
     preview_->clear();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // The work for the file selected before is ended; its answer, should it come, is dropped.
+    previewWork_.reset();
+    const quint64 request = ++previewRequest_;
+    previewPath_ = path;
+    if (path.isEmpty() || previewFailed_.contains(path) || !QFileInfo(path).isFile())
         return;
     const QSize box(kPreviewSize, kPreviewSize);
-    QImage image = previewSource_ ? previewSource_(path, box) : DecodePreview(path, box);
+    if (!previewSource_) {
+        ShowPreviewImage(DecodePreview(path, box));
+        return;
+    }
+    previewWork_ = previewSource_(path, box, [this, request, path](const QImage& image) {
+        if (image.isNull())
+            previewFailed_.insert(path);
+        if (request != previewRequest_)
+            return;
+        // The work calls from inside itself: it goes once the loop is back.
+        QTimer::singleShot(0, this, [done = std::move(previewWork_)] {});
+        ShowPreviewImage(image);
+    });
+}
+
+void SavePictureDialog::ShowPreviewImage(QImage image)
+{
+    const QSize box(kPreviewSize, kPreviewSize);
     if (image.isNull())
         return;
     if (image.width() > box.width() || image.height() > box.height())

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QFileDialog>
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -48,10 +50,18 @@ public:
     // The side of the square the preview fits in.
     static constexpr int kPreviewSize = 192;
     // Where set, previews come from here rather than from a decoder in this process (a picture
-    // from outside may take Qt's reader minutes): the picture to show, at most box in size, or
-    // a null image for no preview.
-    using PreviewSource = std::function<QImage(const QString& path, QSize box)>;
+    // from outside may take Qt's reader minutes, and its read may stall). A source starts
+    // making the preview of `path` and returns at once; it calls `done` later from the event
+    // loop with the picture, at most box in size, or a null image for none. The dialog answers
+    // meanwhile; what the source returns is dropped when it is destroyed, which ends the work
+    // for a preview no longer wanted. A preview that comes after another file was selected is
+    // dropped, and a file whose preview failed is not tried again while the dialog is open.
+    using PreviewDone = std::function<void(const QImage& preview)>;
+    using PreviewWork = std::shared_ptr<void>;
+    using PreviewSource = std::function<PreviewWork(const QString& path, QSize box, PreviewDone done)>;
     void SetPreviewSource(PreviewSource source) { previewSource_ = std::move(source); }
+    // True while a preview is being made.
+    bool PreviewPending() const { return previewWork_ != nullptr; }
     // The picture file decoded for a preview of at most box: straight at that size where the
     // format allows it. Null when it cannot be read.
     static QImage DecodePreview(const QString& path, QSize box);
@@ -69,7 +79,14 @@ private:
     // True when the name in the field is new and longer than its folder can take.
     bool NameTooLong() const;
 
+    void ShowPreviewImage(QImage image);
+
     QLabel* preview_ = nullptr;
     PreviewSource previewSource_;
+    PreviewWork previewWork_;
+    QString previewPath_;
+    quint64 previewRequest_ = 0;
+    // Files whose preview failed since the dialog was opened.
+    QSet<QString> previewFailed_;
     QString fileName_;
 };

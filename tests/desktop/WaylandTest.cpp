@@ -1,5 +1,5 @@
 // The window on a compositor that the test starts: weston, whose panel reserves the top of the
-// screen and which publishes no work area, GNOME's mutter, and sway, which tiles; as a Wayland
+// screen and which publishes no work area, GNOME's mutter, sway, which tiles, and KDE's KWin; as a Wayland
 // client, and on weston also as an X client of Xwayland. The window itself says whether every
 // control can be reached in the size it was given, whether its dialogs belong to it, and
 // whether it offers a resolution switch, which neither kind of session can carry out. What a
@@ -8,6 +8,7 @@
 // must fit the size the compositor gave, below the panel.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -116,6 +117,25 @@ void OwnDialogs(xorgtest::Probe& probe)
     EXPECT_EQ(probe.ReadLine().rfind("box closed ", 0), 0u);
 }
 
+// Under Xwayland: what the window (named Form1) says its desktop entry is
+// (_KDE_NET_WM_DESKTOP_FILE, which KDE's window manager reads), one line each.
+std::string DesktopFileNames(const std::vector<std::string>& environment)
+{
+    std::string command;
+    for (const std::string& variable : environment)
+        command += "'" + variable + "' ";
+    command = "env " + command + "sh -c 'for w in $(xdotool search --name Form1); do "
+                                 "xprop -id $w _KDE_NET_WM_DESKTOP_FILE; done' 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
 class OnWayland : public testing::TestWithParam<Session> {};
 
 TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
@@ -153,6 +173,13 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
               3)
         << state;
     EXPECT_EQ(resolution, 0) << "«Разрешение» offers a switch that the session cannot make";
+    // Through Xwayland the window names its desktop entry as KDE's window manager reads it.
+    if (s.xwayland) {
+        const std::string names = DesktopFileNames(display.Environment());
+        EXPECT_NE(names.find("_KDE_NET_WM_DESKTOP_FILE(UTF8_STRING) = \"org.kestrane.Kestrane\""), std::string::npos)
+            << names;
+        EXPECT_EQ(names.find("not found"), std::string::npos) << names;
+    }
     // Maximised: the room below the panel less the window's title bar and borders.
     const int roomW = s.width / s.scale;
     const int roomH = s.height / s.scale - s.panel;
@@ -210,7 +237,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Session{"weston_xwayland_1366x768", K::Weston, 1366, 768, 1, 32, false, true},
                     Session{"weston_xwayland_1080x1920", K::Weston, 1080, 1920, 1, 32, false, true},
                     Session{"mutter_xwayland_1920x1080", K::Mutter, 1920, 1080, 1, 0, false, true},
-                    Session{"sway_xwayland_1920x1080", K::Sway, 1920, 1080, 1, 0, true, true}),
+                    Session{"sway_xwayland_1920x1080", K::Sway, 1920, 1080, 1, 0, true, true},
+                    // KDE's KWin on its virtual output, without Plasma's panel.
+                    Session{"kwin_1920x1080", K::KWin, 1920, 1080, 1, 0},
+                    Session{"kwin_xwayland_1920x1080", K::KWin, 1920, 1080, 1, 0, false, true}),
     [](const testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
 
 }  // namespace

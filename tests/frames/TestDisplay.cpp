@@ -10,6 +10,7 @@ TestDisplay::TestDisplay(const Room& room)
     if (room.kind != Kind::Xvfb) {
         const auto compositor = room.kind == Kind::Mutter ? WaylandSession::Compositor::Mutter
                                 : room.kind == Kind::Sway ? WaylandSession::Compositor::Sway
+                                : room.kind == Kind::KWin ? WaylandSession::Compositor::KWin
                                                           : WaylandSession::Compositor::Weston;
         wayland_ = std::make_unique<WaylandSession>(compositor, room.width, room.height, room.scale,
                                                     room.xwayland);

@@ -7,12 +7,12 @@
 class WaylandSession;
 class XvfbSession;
 
-// A display of its own for a test or a benchmark, started here: Xvfb, or headless weston or
-// mutter or sway with Qt's Wayland platform or, through the compositor's Xwayland, its X
+// A display of its own for a test or a benchmark, started here: Xvfb, or headless weston,
+// mutter, sway or KWin with Qt's Wayland platform or, through the compositor's Xwayland, its X
 // platform; and the environment a Qt client needs to run on it.
 class TestDisplay {
 public:
-    enum class Kind { Xvfb, Weston, Mutter, Sway };
+    enum class Kind { Xvfb, Weston, Mutter, Sway, KWin };
     struct Room {
         Kind kind = Kind::Xvfb;
         int width = 0;  // device pixels

@@ -14,18 +14,22 @@
 
 namespace {
 
-bool OnPath(const std::string& program)
+// The program's full path on PATH, or empty.
+std::string FindOnPath(const std::string& program)
 {
     const char* path = std::getenv("PATH");
     std::string dirs = path ? path : "/usr/bin:/bin";
     for (std::size_t start = 0; start <= dirs.size();) {
         const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0)
-            return true;
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
         start = end + 1;
     }
-    return false;
+    return {};
 }
+
+bool OnPath(const std::string& program) { return !FindOnPath(program).empty(); }
 
 std::string ReadLog(const std::string& path)
 {
@@ -64,9 +68,12 @@ std::string NumberedSocket(const std::string& runtimeDir)
 
 WaylandSession::WaylandSession(Compositor compositor, int width, int height, int scale, bool xwayland)
 {
-    const std::string program =
-        compositor == Compositor::Weston ? "weston" : compositor == Compositor::Mutter ? "mutter" : "sway";
-    if (!OnPath(program) || (compositor == Compositor::Mutter && !OnPath("dbus-run-session"))) {
+    const std::string program = compositor == Compositor::Weston   ? "weston"
+                                : compositor == Compositor::Mutter ? "mutter"
+                                : compositor == Compositor::Sway   ? "sway"
+                                                                   : "kwin_wayland";
+    const bool ownBus = compositor == Compositor::Mutter || compositor == Compositor::KWin;
+    if (!OnPath(program) || (ownBus && !OnPath("dbus-run-session"))) {
         failure_ = program + " is not installed";
         return;
     }
@@ -104,6 +111,29 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
         if (!xwayland)
             args.push_back("--no-x11");
         break;
+    case Compositor::KWin: {
+        // Debian gives kwin_wayland a file capability (CAP_SYS_RESOURCE), which a container
+        // without it in its bounding set refuses to execute; a copy without it runs anywhere.
+        const std::string copy = runtimeDir_ + "/kwin_wayland";
+        std::error_code error;
+        if (!std::filesystem::copy_file(FindOnPath(program), copy, error)) {
+            failure_ = "kwin_wayland could not be copied: " + error.message();
+            return;
+        }
+        // Its virtual output, drawn in memory by QPainter; no lock screen, no global shortcuts.
+        // Like sway it tells its Xwayland display only to what it starts, which writes it into
+        // the log.
+        args = {"dbus-run-session", "--", copy, "--virtual", "--no-lockscreen", "--no-global-shortcuts",
+                "--no-kactivities", "--socket=" + socket_, "--width=" + std::to_string(width / scale),
+                "--height=" + std::to_string(height / scale), "--scale=" + std::to_string(scale)};
+        if (xwayland) {
+            args.push_back("--xwayland");
+            // Its Xwayland takes only clients that show its cookie; ours, of the same user, are let in.
+            args.push_back("sh -c 'xhost +si:localuser:$(id -un) >/dev/null 2>&1; echo \"xserver listening on display "
+                           "$DISPLAY\" >>" + runtimeDir_ + "/compositor.log'");
+        }
+        break;
+    }
     case Compositor::Sway: {
         asNobody = geteuid() == 0;
         // One output of that size and no bar: a lone window's tile is the output less the
@@ -138,6 +168,12 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
         setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("DISPLAY");
+        if (compositor == Compositor::KWin) {
+            // KWin is a Qt program itself: it chooses its own platform and draws in software.
+            unsetenv("QT_QPA_PLATFORM");
+            unsetenv("QT_SCALE_FACTOR");
+            setenv("KWIN_COMPOSE", "Q", 1);
+        }
         if (compositor == Compositor::Sway) {
             // Headless, drawn in memory, without input devices.
             setenv("WLR_BACKENDS", "headless", 1);
@@ -165,8 +201,8 @@ WaylandSession::WaylandSession(Compositor compositor, int width, int height, int
             socket_ = NumberedSocket(runtimeDir_);
         struct stat st = {};
         if (!socket_.empty() && stat((runtimeDir_ + "/" + socket_).c_str(), &st) == 0) {
-            // mutter makes its socket a little before it has its virtual monitor.
-            usleep(compositor == Compositor::Mutter ? 500000 : 100000);
+            // mutter and KWin make their sockets a little before they have their outputs.
+            usleep(ownBus ? 500000 : 100000);
             const std::string log = ReadLog(runtimeDir_ + "/compositor.log");
             const bool shellReady = compositor != Compositor::Weston || log.find("desktop_ready()") != std::string::npos;
             // Xwayland itself starts at the first X client.

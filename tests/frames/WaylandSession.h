@@ -6,11 +6,12 @@
 #include <sys/types.h>
 
 // A headless Wayland compositor of its own for one test or benchmark, with a private runtime
-// folder: weston (pixman renderer), GNOME's mutter (in a D-Bus session of its own) or sway
-// (a tiling compositor). Weston can also take X clients, through Xwayland.
+// folder: weston (pixman renderer), GNOME's mutter (in a D-Bus session of its own), sway
+// (a tiling compositor) or KDE's KWin (virtual backend, in a D-Bus session of its own). Each
+// can also take X clients, through Xwayland.
 class WaylandSession {
 public:
-    enum class Compositor { Weston, Mutter, Sway };
+    enum class Compositor { Weston, Mutter, Sway, KWin };
 
     // One output of `width` x `height` device pixels at the given scale; Ok() tells whether it
     // came up. With `xwayland` (weston only) its clients are X clients of Xwayland.

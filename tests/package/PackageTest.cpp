@@ -123,6 +123,20 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
                                 "lib/kestrane/kestrane-document-trial", "bin/kestrane-render"})
         EXPECT_EQ(access((usr / program).c_str(), X_OK), 0) << program;
 
+    // Nothing installed names the build folder: the program runs only the helpers beside it.
+    for (const auto& entry : fs::recursive_directory_iterator(usr)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string bytes;
+        if (FILE* f = fopen(entry.path().c_str(), "rb")) {
+            char buffer[65536];
+            while (const size_t n = fread(buffer, 1, sizeof buffer, f))
+                bytes.append(buffer, n);
+            fclose(f);
+        }
+        EXPECT_EQ(bytes.find(KESTRANE_BUILD_DIR), std::string::npos) << entry.path() << " names the build folder";
+    }
+
     // /usr/share holds only what every architecture can share: no program lies there.
     for (const auto& entry : fs::recursive_directory_iterator(usr / "share")) {
         if (!entry.is_regular_file())

@@ -8,10 +8,13 @@
 // cardioid's edge at the golden-mean angle, whose inside turns round a Siegel disc forever,
 // never escaping and never repeating a state, so that each of its pixels takes the whole
 // iteration limit, set far above the largest the user can choose. The probe says "rendering" first, then "interrupted" when the program
-// is ending and the render was cut short, or "rendered" when it ran to its end.
+// is ending and the render was cut short, or "rendered" when it ran to its end. The line "hold"
+// keeps the window's thread in one library call for a minute, as a call into a stalled
+// library would (it says "holding" first); no signal brings that call back early.
 #include <cstdio>
 #include <iostream>
 
+#include <QDeadlineTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSocketNotifier>
@@ -19,6 +22,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "DisplayFactory.h"
@@ -96,6 +100,13 @@ int main(int argc, char** argv)
             RadioGroup* order = Form1->RadioGroup2;
             QTest::mouseClick(order->Button((order->ItemIndex() + 1) % 4), Qt::LeftButton);
             std::cout << (Application::Ending() ? "interrupted" : "rendered") << std::endl;
+        }
+        if (command.rfind("hold", 0) == 0) {
+            std::cout << "holding" << std::endl;
+            const QDeadlineTimer held(60000);
+            while (!held.hasExpired())
+                (void)poll(nullptr, 0, int(held.remainingTime()));
+            std::cout << "held" << std::endl;
         }
         if (n <= 0)
             input.setEnabled(false);

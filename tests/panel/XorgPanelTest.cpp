@@ -25,6 +25,7 @@ struct Ending {
     bool bySignal;
     int code;
     bool duringRender = false;  // the signal comes while a long render holds the window
+    bool duringCall = false;    // the signal comes while the window's thread is in a long library call
 };
 
 void PrintTo(const Ending& ending, std::ostream* out)
@@ -86,6 +87,17 @@ TEST_P(XorgPanel, WindowFollowsTheSwitchAndTheStartUpSizeComesBack)
         EXPECT_EQ(probe.ReadLine(), "interrupted\n");
         ExpectEndedAndRestored(status, ending.bySignal, ending.code, guardPid, guardEnd);
         return;
+    } else if (ending.duringCall) {
+        ASSERT_TRUE(probe.Send("hold"));
+        ASSERT_EQ(probe.ReadLine(), "holding\n");
+        // The window's thread cannot take the signal up: the program ends from beside it, with
+        // the signal's status, and its guard puts the display back. Half a second is the aim;
+        // only past 5 s does this fail, so a busy machine does not.
+        probe.Signal(ending.signal);
+        int status = 0;
+        ASSERT_TRUE(probe.WaitWithin(5000, status)) << "the program was still running 5 s after SIGTERM";
+        ExpectEndedAndRestored(status, ending.bySignal, ending.code, guardPid, guardEnd);
+        return;
     } else if (ending.signal != 0) {
         probe.Signal(ending.signal);
     } else {
@@ -98,7 +110,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, XorgPanel,
                          testing::Values(Ending{"window_closed", 0, false, 0},
                                          Ending{"sigterm", SIGTERM, false, 128 + SIGTERM},
                                          Ending{"sigkill", SIGKILL, true, SIGKILL},
-                                         Ending{"sigterm_during_render", SIGTERM, false, 128 + SIGTERM, true}),
+                                         Ending{"sigterm_during_render", SIGTERM, false, 128 + SIGTERM, true},
+                                         Ending{"sigterm_in_library_call", SIGTERM, false, 128 + SIGTERM, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A 16:9 screen's own mode is not a standard one: the list offers it too, and the user gets

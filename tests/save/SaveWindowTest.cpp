@@ -3,11 +3,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFile>
 #include <QImage>
@@ -25,6 +27,7 @@
 #include "OrbitLayer.h"
 #include "PictureSurface.h"
 #include "SavePictureDialog.h"
+#include "StallMount.h"
 #include "Unit1.h"
 
 namespace {
@@ -289,6 +292,9 @@ TEST_F(SaveWindow, PreviewOfAPictureTooCostlyToDecodeIsNone)
                       return model->index(path).isValid() && !list->visualRect(model->index(path)).isEmpty();
                   }) && listed;
                   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(path)).center());
+                  // The preview is made in the background; wait for the helper's answer.
+                  auto* dialog = static_cast<SavePictureDialog*>(w);
+                  listed = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 30000) && listed;
                   return !preview->pixmap().isNull();
               };
               widePreview = clickOn(At("wide.jpg"));
@@ -298,6 +304,146 @@ TEST_F(SaveWindow, PreviewOfAPictureTooCostlyToDecodeIsNone)
     ASSERT_TRUE(listed);
     EXPECT_TRUE(widePreview);
     EXPECT_FALSE(scansPreview);
+}
+
+// The dialog never waits for the helper: a selection returns while its preview is still being
+// made, a preview that comes after another file was selected is dropped, and a file whose
+// preview failed is not tried again while the dialog is open.
+TEST_F(SaveWindow, PreviewsAreMadeInTheBackground)
+{
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(qRgb(20, 40, 230));
+    ASSERT_TRUE(wide.save(At("wide.jpg"), "JPEG"));
+    const QByteArray scans = RepeatedScans(20000);
+    ASSERT_FALSE(scans.isEmpty());
+    QFile crafted(At("scans.jpg"));
+    ASSERT_TRUE(crafted.open(QIODevice::WriteOnly));
+    ASSERT_EQ(crafted.write(scans), scans.size());
+    crafted.close();
+
+    struct Step {
+        const char* file;
+        bool waitForAnswer;
+        bool pendingAfterClick; // the click returned before the helper answered
+        bool shown;             // after the answer, or right after the click
+        QSize size;
+    };
+    const Step steps[] = {
+        {"scans.jpg", false, true, false, {}},        // left before its answer
+        {"wide.jpg", true, true, true, {192, 64}},    // shows its own, not the one left behind
+        {"scans.jpg", true, true, false, {}},         // tried to its end: fails
+        {"wide.jpg", true, true, true, {192, 64}},
+        {"scans.jpg", false, false, false, {}},       // failed before: not tried again
+    };
+    struct Seen {
+        bool listed = false;
+        bool pending = false;
+        bool answered = false;
+        QSize shown;
+    };
+    std::vector<Seen> seen(std::size(steps));
+    Click(form_->Button4, {[&](QWidget* w) {
+              auto* model = w->findChild<QFileSystemModel*>();
+              auto* list = w->findChild<QListView*>("listView");
+              auto* dialog = static_cast<SavePictureDialog*>(w);
+              for (std::size_t i = 0; i < std::size(steps); ++i) {
+                  const QString path = At(steps[i].file);
+                  seen[i].listed = QTest::qWaitFor([&] {
+                      return model->index(path).isValid() && !list->visualRect(model->index(path)).isEmpty();
+                  });
+                  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(path)).center());
+                  seen[i].pending = dialog->PreviewPending();
+                  if (steps[i].waitForAnswer)
+                      seen[i].answered = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 30000);
+                  seen[i].shown = dialog->Preview()->pixmap().size();
+              }
+              Cancel()(w);
+          }});
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i << ", " << steps[i].file);
+        ASSERT_TRUE(seen[i].listed);
+        EXPECT_EQ(seen[i].pending, steps[i].pendingAfterClick);
+        if (steps[i].waitForAnswer) {
+            EXPECT_TRUE(seen[i].answered);
+        }
+        EXPECT_EQ(!seen[i].shown.isEmpty(), steps[i].shown);
+        if (steps[i].shown) {
+            EXPECT_EQ(seen[i].shown, steps[i].size);
+        }
+    }
+}
+
+// A picture on a share that stopped answering: its read never returns. The dialog answers
+// at once all the same, shows the next file's preview, and once the helper for the stalled file
+// has been ended at its deadline does not try that file again.
+TEST_F(SaveWindow, APreviewWhoseReadStallsNeverHoldsTheDialog)
+{
+    QTemporaryDir backing;
+    ASSERT_TRUE(backing.isValid());
+    QImage wide(300, 100, QImage::Format_RGB32);
+    wide.fill(qRgb(20, 40, 230));
+    ASSERT_TRUE(wide.save(QDir(backing.path()).filePath("wide.jpg"), "JPEG"));
+    ASSERT_TRUE(wide.save(QDir(backing.path()).filePath("stalled.jpg"), "JPEG"));
+    if (QString(STALL_FS).isEmpty())
+        GTEST_SKIP() << "built without FUSE's headers (libfuse-dev): no stalled share can be made";
+    StallMount share(QStringLiteral(STALL_FS), backing.path());
+    if (!share.Ok())
+        GTEST_SKIP() << share.Failure().toStdString();
+
+    struct Step {
+        const char* file;
+        bool waitForAnswer;
+        bool pendingAfterClick;
+        bool shown;
+    };
+    const Step steps[] = {
+        {"stalled.jpg", false, true, false},  // the click returns while the read stalls
+        {"wide.jpg", true, true, true},       // the next file's preview comes all the same
+        {"stalled.jpg", true, true, false},   // waited for: ended at the helper's deadline
+        {"stalled.jpg", false, false, false}, // and not tried again
+    };
+    struct Seen {
+        bool listed = false;
+        bool pending = false;
+        bool answered = false;
+        bool shown = false;
+    };
+    std::vector<Seen> seen(std::size(steps));
+    Click(form_->Button4, {[&](QWidget* w) {
+              auto* dialog = static_cast<SavePictureDialog*>(w);
+              dialog->setDirectory(share.Path());
+              auto* model = w->findChild<QFileSystemModel*>();
+              auto* list = w->findChild<QListView*>("listView");
+              for (std::size_t i = 0; i < std::size(steps); ++i) {
+                  const QString path = QDir(share.Path()).filePath(QString::fromLatin1(steps[i].file));
+                  seen[i].listed = QTest::qWaitFor([&] {
+                      return model->index(path).isValid() && !list->visualRect(model->index(path)).isEmpty();
+                  });
+                  // Another file first, so that the click is a new selection.
+                  if (i == 3) {
+                      const QString other = QDir(share.Path()).filePath(QStringLiteral("wide.jpg"));
+                      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(other)).center());
+                      seen[i].answered = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 30000);
+                  }
+                  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(model->index(path)).center());
+                  seen[i].pending = dialog->PreviewPending();
+                  // The stalled read ends at the helper's deadline: 4 s, eight times that in the
+                  // sanitizer build.
+                  if (steps[i].waitForAnswer)
+                      seen[i].answered = QTest::qWaitFor([&] { return !dialog->PreviewPending(); }, 90000);
+                  seen[i].shown = !dialog->Preview()->pixmap().isNull();
+              }
+              Cancel()(w);
+          }});
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(testing::Message() << "step " << i << ", " << steps[i].file);
+        ASSERT_TRUE(seen[i].listed);
+        EXPECT_EQ(seen[i].pending, steps[i].pendingAfterClick);
+        if (steps[i].waitForAnswer) {
+            EXPECT_TRUE(seen[i].answered);
+        }
+        EXPECT_EQ(seen[i].shown, steps[i].shown);
+    }
 }
 
 } // namespace

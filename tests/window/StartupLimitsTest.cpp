@@ -10,6 +10,11 @@
 #include <memory>
 #include <string>
 
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +23,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,11 +32,15 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextEdit>
+#include <QUrl>
 
 #include "CraftedPictures.h"
 #include "FakeDisplay.h"
+#include "HtmlViewer.h"
 #include "PageControl.h"
+#include "StatusLine.h"
 #include "Sanitized.h"
+#include "StallMount.h"
 #include "Unit1.h"
 
 namespace {
@@ -65,6 +75,9 @@ void OpenTab(int index, QAbstractScrollArea* box)
 
 int RunChild(int argc, char** argv)
 {
+    // The window's screen, where a row gives one: an offscreen configuration (JSON).
+    if (argc > 2)
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(argv[2]));
     QApplication app(argc, argv);
     FakeDisplay display(QSize(1024, 768));
     TForm1::Create(display);
@@ -80,6 +93,20 @@ int RunChild(int argc, char** argv)
     std::printf("about %s\n",
                 Form1->RichEdit1->toPlainText().startsWith(QStringLiteral("Программа \"Kestrane\"")) ? "built-in"
                                                                                                     : "file");
+    // A page reached through a link: tried in the background, then shown or refused with a word
+    // in the status line.
+    if (QFile::exists(QStringLiteral("b.htm"))) {
+        auto* viewer = static_cast<HtmlViewer*>(Form1->Theory);
+        Form1->PageControl1->SetActivePageIndex(1);
+        viewer->setSource(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("b.htm"))));
+        const bool background = viewer->TryingPage();
+        const bool tried = QTest::qWaitFor([&] { return !viewer->TryingPage(); }, kAnswerDeadlineMs / 2);
+        OpenTab(1, viewer);
+        const bool shown = viewer->source().fileName() == QLatin1String("b.htm");
+        const bool said = Form1->StatusBar1->SimpleText().contains(QLatin1String("b.htm"));
+        std::printf("linked %s%s%s\n", shown ? "shown" : said ? "refused" : "refused-silently",
+                    background ? "" : " (waited)", tried ? "" : " (still trying)");
+    }
     std::printf("peak %lld\n", static_cast<long long>(PeakResidentBytes()));
     std::fflush(stdout);
     delete Form1;
@@ -144,7 +171,91 @@ struct Row {
     const char* about;   // what the About tab shows: "built-in" or "file"
     const char* theory;  // what the theory tab shows: "empty" or "shown"
     bool heavy;          // left out of the sanitizer build, where it would take minutes
+    // Where set, the window runs with this shell script as its document trial helper.
+    const char* helper = nullptr;
+    // Where set, the window's screen as an offscreen configuration (JSON).
+    const char* screen = nullptr;
+    // Where set, the file of that name is replaced by "<name>.swap" the moment it is first read
+    // and closed.
+    const char* swapped = nullptr;
+    // Where set, what the theory tab does with a link to b.htm: "shown" or "refused".
+    const char* linked = nullptr;
+    // The folder is a FUSE share (StallMount.h) on which some reads never return.
+    bool stalledShare = false;
 };
+
+// A screen whose DPI (as Xft.dpi sets it on X) makes the scale 2, not QT_SCALE_FACTOR.
+const char kScreenAt192Dpi[] =
+    R"({"screens":[{"name":"s","x":0,"y":0,"width":1024,"height":768,"logicalDpi":192,"logicalBaseDpi":96}]})";
+
+QByteArray SmallJpeg()
+{
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return jpeg;
+}
+
+// Renames "<name>.swap" over `name` in `folder` the moment a reader closes `name` for the first
+// time, from a thread of its own, as another process with inotify could.
+class Swapper {
+public:
+    Swapper(const QString& folder, const QString& name) : folder_(folder), name_(name)
+    {
+        watch_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        if (watch_ < 0 || inotify_add_watch(watch_, QFile::encodeName(folder).constData(), IN_CLOSE_NOWRITE) < 0 ||
+            pipe(stop_) != 0)
+            return;
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~Swapper()
+    {
+        if (thread_.joinable()) {
+            (void)!write(stop_[1], "x", 1);
+            thread_.join();
+        }
+        for (int fd : {watch_, stop_[0], stop_[1]})
+            if (fd >= 0)
+                close(fd);
+    }
+    bool Watching() const { return thread_.joinable(); }
+    bool Swapped() const { return swapped_; }
+
+private:
+    void Run()
+    {
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            pollfd fds[2] = {{watch_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (poll(fds, 2, -1) < 0 || (fds[1].revents & POLLIN))
+                return;
+            for (ssize_t n; (n = read(watch_, buffer, sizeof buffer)) > 0;) {
+                for (char* p = buffer; p < buffer + n;) {
+                    const auto* e = reinterpret_cast<const inotify_event*>(p);
+                    p += sizeof(inotify_event) + e->len;
+                    if (e->len == 0 || QFile::decodeName(e->name) != name_)
+                        continue;
+                    const QString target = QDir(folder_).filePath(name_);
+                    swapped_ = ::rename(QFile::encodeName(target + ".swap").constData(),
+                                        QFile::encodeName(target).constData()) == 0;
+                    return;
+                }
+            }
+        }
+    }
+
+    QString folder_;
+    QString name_;
+    int watch_ = -1;
+    int stop_[2] = {-1, -1};
+    std::atomic<bool> swapped_{false};
+    std::thread thread_;
+};
+
+const QByteArray kShortAbout = "{\\rtf1\\ansi Short\\par}";
 
 
 const Row kRows[] = {
@@ -267,6 +378,82 @@ const Row kRows[] = {
     {"teorfrac.htm, one letter with 100000 combining marks",
      [](const QDir& d) { return Write(d.filePath("teorfrac.htm"), kPage + CombiningFlood(100000) + kPageEnd); },
      "built-in", "shown", true},
+    // A helper that answers without end is ended once its answer passes the cap; both
+    // documents count as missing.
+    {"a trial helper that writes without end",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p>" + kPageEnd) &&
+                Write(d.filePath("about.rtf"), kShortAbout);
+     },
+     "built-in", "empty", false, "exec cat /dev/zero"},
+    // The files change while they are read: what the window shows is what the trial was given.
+    {"a picture swapped for a slow one the moment it was read",
+     [](const QDir& d) {
+         const QByteArray scans = RepeatedScans(20000);
+         return !scans.isEmpty() && Write(d.filePath("pic.jpg"), SmallJpeg()) && Write(d.filePath("pic.jpg.swap"), scans) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=pic.jpg>" + kPageEnd);
+     },
+     "built-in", "shown", false, nullptr, nullptr, "pic.jpg"},
+    {"the page swapped the moment it was read for one showing a slow picture",
+     [](const QDir& d) {
+         const QByteArray scans = RepeatedScans(20000);
+         return !scans.isEmpty() && Write(d.filePath("scans.jpg"), scans) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p>" + kPageEnd) &&
+                Write(d.filePath("teorfrac.htm.swap"), kPage + "<p>x</p><img src=scans.jpg>" + kPageEnd);
+     },
+     "built-in", "shown", false, nullptr, nullptr, "teorfrac.htm"},
+    // Every page is tried, the ones reached through links too.
+    {"a linked page showing a slow picture",
+     [](const QDir& d) {
+         const QByteArray scans = RepeatedScans(20000);
+         return !scans.isEmpty() && Write(d.filePath("scans.jpg"), scans) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p><a href=b.htm>b</a></p>" + kPageEnd) &&
+                Write(d.filePath("b.htm"), kPage + "<p>y</p><img src=scans.jpg>" + kPageEnd);
+     },
+     "built-in", "shown", false, nullptr, nullptr, nullptr, "refused"},
+    {"a linked page within every bound",
+     [](const QDir& d) {
+         return Write(d.filePath("pic.jpg"), SmallJpeg()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p><a href=b.htm>b</a></p>" + kPageEnd) &&
+                Write(d.filePath("b.htm"), kPage + "<p>y</p><img src=pic.jpg>" + kPageEnd);
+     },
+     "built-in", "shown", false, nullptr, nullptr, nullptr, "shown"},
+    // The trial lays the page out at the window's scale, whatever set it, and so meets the
+    // sharper picture the window would show.
+    {"a slow @2x picture at the scale the screen's DPI sets",
+     [](const QDir& d) {
+         const QByteArray scans = RepeatedScans(20000);
+         return !scans.isEmpty() && Write(d.filePath("p.jpg"), SmallJpeg()) && Write(d.filePath("p@2x.jpg"), scans) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=p.jpg width=64 height=64>" + kPageEnd);
+     },
+     "built-in", "empty", false, nullptr, kScreenAt192Dpi},
+    {"a small @2x picture at the scale the screen's DPI sets",
+     [](const QDir& d) {
+         return Write(d.filePath("p.jpg"), SmallJpeg()) && Write(d.filePath("p@2x.jpg"), SmallJpeg()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=p.jpg width=64 height=64>" + kPageEnd);
+     },
+     "built-in", "shown", false, nullptr, kScreenAt192Dpi},
+    // A share that stops answering in the middle of a read: the trial ends soon after, and the
+    // document counts as missing.
+    {"teorfrac.htm on a share whose read of it stalls",
+     [](const QDir& d) {
+         return Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p>" + kPageEnd) &&
+                Write(d.filePath("teorfrac.htm.stalls"), "");
+     },
+     "built-in", "empty", false, nullptr, nullptr, nullptr, nullptr, true},
+    {"a picture on a share whose read of it stalls",
+     [](const QDir& d) {
+         return Write(d.filePath("stalled.jpg"), SmallJpeg()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p><img src=stalled.jpg>" + kPageEnd);
+     },
+     "built-in", "empty", false, nullptr, nullptr, nullptr, nullptr, true},
+    {"a linked page showing a picture whose read stalls",
+     [](const QDir& d) {
+         return Write(d.filePath("stalled.jpg"), SmallJpeg()) &&
+                Write(d.filePath("teorfrac.htm"), kPage + "<p><a href=b.htm>b</a></p>" + kPageEnd) &&
+                Write(d.filePath("b.htm"), kPage + "<p>y</p><img src=stalled.jpg>" + kPageEnd);
+     },
+     "built-in", "shown", false, nullptr, nullptr, nullptr, "refused", true},
 };
 
 struct Answer {
@@ -275,11 +462,24 @@ struct Answer {
     QString output;
 };
 
-Answer RunChildIn(const QString& folder)
+// A copy of `original` (this program by default) with `script` beside it as its document
+// trial helper, in `dir`.
+QString WithHelper(const QDir& dir, const QByteArray& script, const QString& original = g_self)
+{
+    const QString program = dir.filePath(QFileInfo(original).fileName());
+    const QString helper = dir.filePath(QStringLiteral("kestrane-document-trial"));
+    if (!QFile::copy(original, program) || !Write(helper, "#!/bin/sh\n" + script + "\n"))
+        return QString();
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return program;
+}
+
+Answer RunChildIn(const QString& folder, const QString& program = g_self, const QString& screen = QString())
 {
     QProcess child;
-    child.setProgram(g_self);
-    child.setArguments({QStringLiteral("--child")});
+    child.setProgram(program);
+    child.setArguments(screen.isEmpty() ? QStringList{QStringLiteral("--child")}
+                                        : QStringList{QStringLiteral("--child"), screen});
     child.setWorkingDirectory(folder);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start();
@@ -303,21 +503,90 @@ TEST(StartupLimits, EveryFileWithinTheLimitsStartsTheWindowAndOpensItsTabs)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(row.make(QDir(dir.path())));
-        const Answer a = RunChildIn(dir.path());
+        QTemporaryDir bin;
+        ASSERT_TRUE(bin.isValid());
+        const QString program = row.helper ? WithHelper(QDir(bin.path()), row.helper) : g_self;
+        ASSERT_FALSE(program.isEmpty());
+        QString screen;
+        if (row.screen) {
+            screen = QDir(bin.path()).filePath(QStringLiteral("screen.json"));
+            ASSERT_TRUE(Write(screen, row.screen));
+        }
+        std::unique_ptr<StallMount> share;
+        QString folder = dir.path();
+        if (row.stalledShare) {
+            if (QString(STALL_FS).isEmpty()) {
+                std::printf("[  SKIPPED ] %s: built without FUSE's headers (libfuse-dev)\n", row.name);
+                continue;
+            }
+            share = std::make_unique<StallMount>(QStringLiteral(STALL_FS), dir.path());
+            if (!share->Ok()) {
+                std::printf("[  SKIPPED ] %s: %s\n", row.name, qPrintable(share->Failure()));
+                continue;
+            }
+            folder = share->Path();
+        }
+        std::unique_ptr<Swapper> swapper;
+        if (row.swapped) {
+            swapper = std::make_unique<Swapper>(dir.path(), QString::fromLatin1(row.swapped));
+            ASSERT_TRUE(swapper->Watching());
+        }
+        const Answer a = RunChildIn(folder, program, screen);
         ASSERT_TRUE(a.answered) << "no answer within a minute";
         ASSERT_EQ(a.exitCode, 0) << a.output.toStdString();
+        if (swapper) {
+            EXPECT_TRUE(swapper->Swapped()) << "the file was never read, so never swapped";
+        }
         const QStringList lines = a.output.split(u'\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.size(), 4) << a.output.toStdString();
+        ASSERT_EQ(lines.size(), row.linked ? 5 : 4) << a.output.toStdString();
         EXPECT_EQ(lines[0].toStdString(), "window");
         EXPECT_EQ(lines[1].toStdString(), std::string("theory ") + row.theory);
         EXPECT_EQ(lines[2].toStdString(), std::string("about ") + row.about);
+        if (row.linked) {
+            EXPECT_EQ(lines[3].toStdString(), std::string("linked ") + row.linked);
+        }
         // AddressSanitizer keeps memory of its own; the bound is checked in the plain build.
         if (!kSanitized) {
-            const qint64 peak = lines[3].section(u' ', 1).toLongLong();
+            const qint64 peak = lines.back().section(u' ', 1).toLongLong();
             EXPECT_GT(peak, 0);
             EXPECT_LT(peak, kMaxPeakBytes);
         }
     }
+}
+
+// A signal during start-up ends the program with its status, and the helper it started ends
+// with it, even one that would never end by itself (stuck in a read, no CPU time spent).
+TEST(StartupLimits, ASignalDuringStartUpEndsTheProgramAndItsHelper)
+{
+    QTemporaryDir dir;
+    QTemporaryDir bin;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(bin.isValid());
+    const QDir d(dir.path());
+    ASSERT_TRUE(Write(d.filePath("teorfrac.htm"), kPage + "<p>x</p>" + kPageEnd));
+    const QString helperPid = d.filePath("helper.pid");
+    const QString program = WithHelper(QDir(bin.path()), "echo $$ > helper.pid.new && mv helper.pid.new helper.pid && exec sleep 600",
+                                       QStringLiteral(KESTRANE_BIN));
+    ASSERT_FALSE(program.isEmpty());
+
+    QProcess child;
+    child.setProgram(program);
+    child.setWorkingDirectory(dir.path());
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start();
+    ASSERT_TRUE(child.waitForStarted());
+    // The window waits for its trial, which never answers: the program is still starting.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(helperPid); }, 30000));
+    QFile pidFile(helperPid);
+    ASSERT_TRUE(pidFile.open(QIODevice::ReadOnly));
+    const pid_t helper = pid_t(pidFile.readAll().trimmed().toInt());
+    ASSERT_GT(helper, 0);
+    ::kill(pid_t(child.processId()), SIGTERM);
+    ASSERT_TRUE(child.waitForFinished(5000)) << "the program was still running 5 s after SIGTERM";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 128 + SIGTERM);
+    // The kernel ends the helper as its parent ends; a moment for it to be reaped.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ::kill(helper, 0) != 0; }, 5000)) << "the helper outlived the program";
 }
 
 // The save dialog is built when the user first saves: at start nothing in the folder, nor the
@@ -364,6 +633,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         return RunChild(argc, argv);
     }
+
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
