@@ -21,6 +21,8 @@
 
 #include <png.h>
 
+#include "Sanitized.h"
+
 #include "Palette.h"
 #include "Render.h"
 #include "ViewWindow.h"
@@ -349,7 +351,8 @@ TEST_P(InBands, EqualsThePictureRenderedWhole)
     ASSERT_EQ(poster.size(), whole.size());
     for (std::size_t y = 0; y < whole.size(); ++y)
         ASSERT_EQ(poster[y], whole[y]) << "row " << y;
-    if (c.width * static_cast<long>(c.height) > 16'000'000) {
+    // The sanitizers' shadow memory and quarantine make a resident size meaningless there.
+    if (c.width * static_cast<long>(c.height) > 16'000'000 && !kSanitized) {
         EXPECT_LT(r.peakKb, 96 * 1024) << "peak resident memory, KB";
     }
 }
