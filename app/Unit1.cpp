@@ -28,6 +28,7 @@
 #include "Init.h"
 #include "KeyPressFilter.h"
 #include "MouseMoveHook.h"
+#include "NineCells.h"
 #include "NumberFormat.h"
 #include "PageControl.h"
 #include "PaintBox.h"
@@ -62,17 +63,6 @@ QFont MakeFont(const resource::Font& f, QFont base)
         base.setPixelSize(f.pixelHeight);
     base.setBold(f.bold);
     return base;
-}
-
-// Cell size of the nine-cell grid on a picture of height h: h / 3 to the nearest pixel.
-int CellSize(int h) { return static_cast<int>(std::lround(h / 3.0)); }
-
-// The cell (1..9, row by row from the top left) of a position; the middle column and row
-// take both of their boundary lines.
-int CellCode(int x, int y, int a)
-{
-    const auto third = [a](int v) { return v < a ? 0 : (v <= 2 * a ? 1 : 2); };
-    return 3 * third(y) + third(x) + 1;
 }
 
 void DrawGrid(PictureSurface* p, int a)

@@ -17,6 +17,7 @@
 #include "ExploreKeys.h"
 #include "Gauge.h"
 #include "InputClock.h"
+#include "NineCells.h"
 #include "PageControl.h"
 #include "PictureSurface.h"
 #include "Place.h"
@@ -28,15 +29,6 @@
 using namespace kestrane;
 
 namespace {
-
-// A pixel inside cell `code` of a picture of height h, the middle of the cell; the cells are
-// h / 3 to the nearest pixel, as the nine-cell grid draws them.
-QPoint CellMiddle(int code, int h)
-{
-    const int a = static_cast<int>(std::lround(h / 3.0));
-    const int column = (code - 1) % 3, row = (code - 1) / 3;
-    return {column * a + a / 2, row * a + a / 2};
-}
 
 QString WhyNotAPlace(const PlaceReading& r)
 {
@@ -195,8 +187,9 @@ void TForm1::PictureKeyPress(PictureSurface* picture, const ExploreKey& key)
     picture->MarkKeyboardFocus();
     switch (key.kind) {
     case K::ZoomIn: {
-        const QPoint at = CellMiddle(key.cell, size.height());
-        ZoomInAt(picture, at.x(), at.y());
+        int x = 0, y = 0;
+        CellMiddle(key.cell, size.height(), x, y);
+        ZoomInAt(picture, x, y);
         break;
     }
     case K::ZoomOut:

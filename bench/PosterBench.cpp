@@ -104,10 +104,10 @@ int main(int argc, char** argv)
     } views[] = {{"default", kMandelDefaultWindow},
                  {"seahorse valley", Zoomed(kMandelDefaultWindow, {5, 5, 2, 5, 8, 6, 1})}};
     for (const auto& view : views) {
-        PosterSpec spec;
-        spec.width = spec.height = size;
-        spec.window = view.window;
-        spec.colorCount = colours;
+        PosterJob job;
+        job.width = job.height = size;
+        job.window = view.window;
+        job.colorCount = colours;
         const double megapixels = static_cast<double>(size) * size / 1e6;
         const auto poster = [&](int format) {
             return [&, format]() {
@@ -118,7 +118,7 @@ int main(int argc, char** argv)
                 if (format == 2)
                     jpeg = std::make_unique<JpegRowWriter>(size, size, Discard);
                 PosterRenderer(pool).Run(
-                    spec,
+                    job,
                     [&](const unsigned char* rgb, int rows, std::ptrdiff_t stride) {
                         if (png)
                             png->WriteRows(rgb, rows, stride);
@@ -146,7 +146,7 @@ int main(int argc, char** argv)
                          thread_local std::vector<ComplexPoint> points;
                          counts.resize(static_cast<std::size_t>(size) + 1);
                          points.resize(static_cast<std::size_t>(size) + 1);
-                         MandelColumn(spec.window, size, size, x, colours, counts.data(), points.data());
+                         MandelColumn(job.window, size, size, x, colours, counts.data(), points.data());
                      },
                      [](int) {});
                  return megapixels;
@@ -156,10 +156,10 @@ int main(int argc, char** argv)
                  std::vector<int> counts(static_cast<std::size_t>(size));
                  long pixels = 0;
                  for (int y = 0; y < size; y += 64) {
-                     const double cim = static_cast<double>(MapAxis(spec.window.ImMin, spec.window.ImMax, y, size));
+                     const double cim = static_cast<double>(MapAxis(job.window.ImMin, job.window.ImMax, y, size));
                      for (int x = 0; x < size; ++x) {
                          const double cre =
-                             static_cast<double>(MapAxis(spec.window.ReMin, spec.window.ReMax, x, size));
+                             static_cast<double>(MapAxis(job.window.ReMin, job.window.ReMax, x, size));
                          counts[static_cast<std::size_t>(x)] = EscapeCount(0, 0, cre, cim, colours);
                      }
                      pixels += size;

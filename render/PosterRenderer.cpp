@@ -42,14 +42,14 @@ int PosterRenderer::BandRows(int width, int height, int threads)
     return std::clamp(std::max(rows, 4 * threads), 1, std::max(1, height));
 }
 
-void PosterRenderer::Run(const PosterSpec& spec, const RowWriter& write, const Progress& progress,
+void PosterRenderer::Run(const PosterJob& job, const RowWriter& write, const Progress& progress,
                          const std::atomic<bool>& stop)
 {
-    const int W = spec.width;
-    const int H = spec.height;
+    const int W = job.width;
+    const int H = job.height;
     const int bandRows = BandRows(W, H, pool_.Threads());
     const std::size_t stride = static_cast<std::size_t>(W) * 3;
-    const std::vector<Rgb> colours = Colours(spec.colorCount, spec.order);
+    const std::vector<Rgb> colours = Colours(job.colorCount, job.order);
     std::array<std::vector<unsigned char>, 2> bands;
     for (auto& b : bands)
         b.resize(stride * static_cast<std::size_t>(bandRows));
@@ -75,10 +75,10 @@ void PosterRenderer::Run(const PosterSpec& spec, const RowWriter& write, const P
                     thread_local std::vector<int> counts;
                     counts.resize(static_cast<std::size_t>(W));
                     const int y = y0 + i;
-                    if (spec.julia)
-                        JuliaRow(spec.window, H, y, 0, W, spec.cre, spec.cim, spec.colorCount, counts.data());
+                    if (job.julia)
+                        JuliaRow(job.window, H, y, 0, W, job.cre, job.cim, job.colorCount, counts.data());
                     else
-                        MandelRow(spec.window, W, H, y, 0, W, spec.colorCount, counts.data());
+                        MandelRow(job.window, W, H, y, 0, W, job.colorCount, counts.data());
                     unsigned char* out = pixels + static_cast<std::size_t>(i) * stride;
                     for (int x = 0; x < W; ++x, out += 3) {
                         const Rgb& c = colours[static_cast<std::size_t>(counts[static_cast<std::size_t>(x)])];

@@ -12,7 +12,7 @@ namespace kestrane {
 
 // One picture at a size of its own: the window's mapping with the poster's width and height
 // as the divisors (a Julia poster is square), the window's escape test and colours.
-struct PosterSpec {
+struct PosterJob {
     bool julia = false;
     int width = 0;
     int height = 0;
@@ -41,10 +41,10 @@ public:
 
     explicit PosterRenderer(ColumnPool& pool) : pool_(pool) {}
 
-    // Renders `spec` into `write`. A raised `stop` ends the run between two rows (of the
+    // Renders `job` into `write`. A raised `stop` ends the run between two rows (of the
     // pool or of the writer) with PosterStopped; an exception from the writer or the progress
     // ends it too and is passed on, after every thread has let go of the bands.
-    void Run(const PosterSpec& spec, const RowWriter& write, const Progress& progress,
+    void Run(const PosterJob& job, const RowWriter& write, const Progress& progress,
              const std::atomic<bool>& stop);
 
     // The rows of one band for a picture `width` pixels wide: about 8 MB of pixels, and

@@ -52,20 +52,20 @@ int Fail(const std::string& message)
     return kFailed;
 }
 
-kestrane::PosterSpec SpecOf(const kestrane::RenderOptions& o)
+kestrane::PosterJob JobOf(const kestrane::RenderOptions& o)
 {
     // The place's own windows, drawn as the window redraws them on a colour change: no zoom
     // cell is applied again.
-    kestrane::PosterSpec spec;
-    spec.julia = o.picture == kestrane::PosterPicture::Julia;
-    spec.width = o.width;
-    spec.height = o.height;
-    spec.window = spec.julia ? o.place.place.Jul : o.place.place.Man;
-    spec.cre = o.place.place.CRe;
-    spec.cim = o.place.place.CIm;
-    spec.colorCount = o.place.ColorCount;
-    spec.order = o.place.ColorOrder;
-    return spec;
+    kestrane::PosterJob job;
+    job.julia = o.picture == kestrane::PosterPicture::Julia;
+    job.width = o.width;
+    job.height = o.height;
+    job.window = job.julia ? o.place.place.Jul : o.place.place.Man;
+    job.cre = o.place.place.CRe;
+    job.cim = o.place.place.CIm;
+    job.colorCount = o.place.ColorCount;
+    job.order = o.place.ColorOrder;
+    return job;
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         int rowsDone = 0;
         ColumnPool pool;
         try {
-            PosterRenderer(pool).Run(SpecOf(o), write,
+            PosterRenderer(pool).Run(JobOf(o), write,
                                      [&](int rows) {
                                          rowsDone = rows;
                                          if (bar)
