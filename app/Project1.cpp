@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "DisplayFactory.h"
-#include "ErrorHandler.h"
-#include "ExitRestorer.h"
-#include "ExitSignals.h"
-#include "PlatformChoice.h"
-#include "Resolution.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "display/managers/PlatformChoice.h"
+#include "display/restore/ExitRestorer.h"
+#include "display/restore/ExitSignals.h"
+#include "display/service/DisplayFactory.h"
+#include "display/service/Resolution.h"
+#include "toolkit/ErrorHandler.h"
 
 int main(int argc, char** argv)
 {

@@ -11,14 +11,14 @@
 #include <QWheelEvent>
 #include <QWidget>
 
-#include "ColumnPool.h"
-#include "ComplexPoint.h"
-#include "Geometry.h"
-#include "ExplorerState.h"
-#include "History.h"
-#include "Orbit.h"
-#include "Palette.h"
-#include "ZoomTrail.h"
+#include "core/ColumnPool.h"
+#include "core/ComplexPoint.h"
+#include "core/ExplorerState.h"
+#include "core/History.h"
+#include "core/Orbit.h"
+#include "core/Palette.h"
+#include "core/ZoomTrail.h"
+#include "toolkit/Geometry.h"
 
 class QLabel;
 class QLineEdit;

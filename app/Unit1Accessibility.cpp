@@ -1,14 +1,14 @@
 // What a screen reader is told of the window, and focus marks that can be seen.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 
-#include "FocusMarkStyle.h"
-#include "RadioGroup.h"
-#include "Unit1Resource.h"
+#include "resources/Unit1Resource.h"
+#include "toolkit/FocusMarkStyle.h"
+#include "toolkit/RadioGroup.h"
 
 void TForm1::NameControls()
 {

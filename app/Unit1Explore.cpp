@@ -13,18 +13,18 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
-#include "ErrorHandler.h"
-#include "ExploreKeys.h"
-#include "Gauge.h"
-#include "InputClock.h"
-#include "NineCells.h"
-#include "PageControl.h"
-#include "PictureSurface.h"
-#include "Place.h"
-#include "PlaceText.h"
-#include "RadioGroup.h"
-#include "StatusLine.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "core/NineCells.h"
+#include "core/Place.h"
+#include "core/PlaceText.h"
+#include "toolkit/ErrorHandler.h"
+#include "toolkit/ExploreKeys.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/InputClock.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/StatusLine.h"
 
 using namespace kestrane;
 

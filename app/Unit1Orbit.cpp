@@ -7,15 +7,15 @@
 #include <QPoint>
 #include <QString>
 
-#include "Orbit.h"
-#include "OrbitLayer.h"
-#include "OrbitText.h"
-#include "PaintBox.h"
-#include "PictureSurface.h"
-#include "Preview.h"
-#include "StatusLine.h"
-#include "Unit1.h"
-#include "ViewWindow.h"
+#include "app/Unit1.h"
+#include "core/Orbit.h"
+#include "core/OrbitText.h"
+#include "core/Preview.h"
+#include "core/ViewWindow.h"
+#include "toolkit/OrbitLayer.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/StatusLine.h"
 
 using namespace kestrane;
 

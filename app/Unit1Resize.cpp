@@ -1,16 +1,16 @@
 // Following the window's size when the window manager or the user changes it.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QEvent>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
 
-#include "Gauge.h"
-#include "Init.h"
-#include "PaintBox.h"
-#include "PictureSurface.h"
-#include "StatusLine.h"
+#include "app/Init.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/StatusLine.h"
 
 void TForm1::FormResize()
 {

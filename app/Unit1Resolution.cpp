@@ -1,15 +1,15 @@
 // The resolution panel and the close handler.
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QPushButton>
 
-#include "DisplayService.h"
-#include "Gauge.h"
-#include "Init.h"
-#include "PaintBox.h"
-#include "RadioGroup.h"
-#include "Resolution.h"
-#include "StatusLine.h"
+#include "app/Init.h"
+#include "display/service/DisplayService.h"
+#include "display/service/Resolution.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/StatusLine.h"
 
 namespace {
 

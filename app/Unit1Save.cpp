@@ -1,14 +1,14 @@
-#include "Unit1.h"
+#include "app/Unit1.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QPushButton>
 
-#include "DocumentTrial.h"
-#include "JpegWriter.h"
-#include "PictureSurface.h"
-#include "SafeFileWriter.h"
-#include "SavePictureDialog.h"
+#include "files/JpegWriter.h"
+#include "files/SafeFileWriter.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/SavePictureDialog.h"
+#include "trial/DocumentTrial.h"
 
 // Both "Сохранить" buttons: the sender tells which picture to save.
 void TForm1::Button4Click(QObject* Sender)

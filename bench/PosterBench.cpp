@@ -27,13 +27,13 @@
 #include <string>
 #include <vector>
 
-#include "ColumnPool.h"
-#include "Escape.h"
-#include "JpegRowWriter.h"
-#include "PngRowWriter.h"
-#include "PosterRenderer.h"
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/ColumnPool.h"
+#include "core/Escape.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
+#include "files/JpegRowWriter.h"
+#include "files/PngRowWriter.h"
+#include "render/PosterRenderer.h"
 
 namespace kestrane {
 namespace {

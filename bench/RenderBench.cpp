@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "ColumnPool.h"
-#include "Preview.h"
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/ColumnPool.h"
+#include "core/Preview.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 namespace {

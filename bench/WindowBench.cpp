@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "ColumnPool.h"
-#include "Render.h"
-#include "ViewWindow.h"
-#include "TestDisplay.h"
-#include "XorgHarness.h"
+#include "core/ColumnPool.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
+#include "tests/display/XorgHarness.h"
+#include "tests/frames/TestDisplay.h"
 
 using namespace kestrane;
 

@@ -1,4 +1,4 @@
-#include "ColumnPool.h"
+#include "core/ColumnPool.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "EscapeLanes.h"
+#include "core/EscapeLanes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "Escape.h"
-#include "Extended.h"
-#include "FastEscape.h"
+#include "core/Escape.h"
+#include "core/Extended.h"
+#include "core/FastEscape.h"
 
 namespace kestrane {
 

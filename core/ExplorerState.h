@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Escape.h"
-#include "Extended.h"
+#include "core/Escape.h"
+#include "core/Extended.h"
 
 // Every rounding shows in the pictures; -ffast-math would let the compiler reorder them.
 // (Contraction cannot happen here: the x87 unit has no fused multiply-add.)

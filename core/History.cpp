@@ -1,4 +1,4 @@
-#include "History.h"
+#include "core/History.h"
 
 #include <utility>
 

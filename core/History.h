@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "Place.h"
-#include "ZoomTrail.h"
+#include "core/Place.h"
+#include "core/ZoomTrail.h"
 
 namespace kestrane {
 

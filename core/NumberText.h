@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Extended.h"
+#include "core/Extended.h"
 
 namespace kestrane {
 

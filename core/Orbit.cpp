@@ -1,9 +1,9 @@
-#include "Orbit.h"
+#include "core/Orbit.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "Escape.h"
+#include "core/Escape.h"
 
 namespace kestrane {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "Extended.h"
+#include "core/Extended.h"
 
 namespace kestrane {
 

@@ -1,4 +1,4 @@
-#include "OrbitPath.h"
+#include "core/OrbitPath.h"
 
 #include <cmath>
 #include <cstddef>

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Orbit.h"
-#include "ViewWindow.h"
+#include "core/Orbit.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

@@ -1,4 +1,4 @@
-#include "OrbitText.h"
+#include "core/OrbitText.h"
 
 namespace kestrane {
 

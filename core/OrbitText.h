@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Orbit.h"
+#include "core/Orbit.h"
 
 namespace kestrane {
 

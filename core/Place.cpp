@@ -1,4 +1,4 @@
-#include "Place.h"
+#include "core/Place.h"
 
 #include <cstring>
 

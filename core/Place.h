@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "ExplorerState.h"
-#include "ViewWindow.h"
+#include "core/ExplorerState.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

@@ -1,4 +1,4 @@
-#include "PlaceText.h"
+#include "core/PlaceText.h"
 
 #include <array>
 #include <charconv>

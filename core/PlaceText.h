@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "Place.h"
+#include "core/Place.h"
 
 namespace kestrane {
 

@@ -1,12 +1,12 @@
-#include "Preview.h"
+#include "core/Preview.h"
 
 #include <cmath>
 #include <vector>
 
-#include "ColumnPool.h"
-#include "EscapeLanes.h"
-#include "NumberText.h"
-#include "ViewWindow.h"
+#include "core/ColumnPool.h"
+#include "core/EscapeLanes.h"
+#include "core/NumberText.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "ComplexPoint.h"
-#include "Extended.h"
-#include "Palette.h"
-#include "ViewWindow.h"
+#include "core/ComplexPoint.h"
+#include "core/Extended.h"
+#include "core/Palette.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

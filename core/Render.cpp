@@ -1,9 +1,9 @@
-#include "Render.h"
+#include "core/Render.h"
 
 #include <cstring>
 
-#include "Escape.h"
-#include "EscapeLanes.h"
+#include "core/Escape.h"
+#include "core/EscapeLanes.h"
 
 namespace kestrane {
 

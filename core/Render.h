@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "ComplexPoint.h"
-#include "ViewWindow.h"
+#include "core/ComplexPoint.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

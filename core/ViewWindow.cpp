@@ -1,4 +1,4 @@
-#include "ViewWindow.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "Extended.h"
+#include "core/Extended.h"
 
 namespace kestrane {
 

@@ -1,6 +1,6 @@
-#include "ZoomTrail.h"
+#include "core/ZoomTrail.h"
 
-#include "Place.h"
+#include "core/Place.h"
 
 namespace kestrane {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "ViewWindow.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

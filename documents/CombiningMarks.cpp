@@ -1,4 +1,4 @@
-#include "CombiningMarks.h"
+#include "documents/CombiningMarks.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "HtmlNesting.h"
+#include "documents/HtmlNesting.h"
 
 #include <algorithm>
 #include <initializer_list>

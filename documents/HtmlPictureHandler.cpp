@@ -1,4 +1,4 @@
-#include "HtmlPictureHandler.h"
+#include "documents/HtmlPictureHandler.h"
 
 #include <QImage>
 #include <QPainter>

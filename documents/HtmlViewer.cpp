@@ -1,4 +1,4 @@
-#include "HtmlViewer.h"
+#include "documents/HtmlViewer.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -14,15 +14,15 @@
 
 #include <QTimer>
 
-#include "CombiningMarks.h"
-#include "DocumentSource.h"
-#include "DocumentTrial.h"
-#include "FolderSource.h"
-#include "HtmlNesting.h"
-#include "HtmlPictureHandler.h"
-#include "RegularFile.h"
-#include "StyleSheetCost.h"
-#include "StyleSheetImports.h"
+#include "documents/CombiningMarks.h"
+#include "documents/HtmlNesting.h"
+#include "documents/HtmlPictureHandler.h"
+#include "documents/StyleSheetCost.h"
+#include "documents/StyleSheetImports.h"
+#include "files/RegularFile.h"
+#include "trial/DocumentSource.h"
+#include "trial/DocumentTrial.h"
+#include "trial/FolderSource.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "RtfReader.h"
+#include "documents/RtfReader.h"
 
-#include "CombiningMarks.h"
-#include "DocumentSource.h"
-#include "RegularFile.h"
+#include "documents/CombiningMarks.h"
+#include "files/RegularFile.h"
+#include "trial/DocumentSource.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "StyleSheetCost.h"
+#include "documents/StyleSheetCost.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "StyleSheetImports.h"
+#include "documents/StyleSheetImports.h"
 
 namespace {
 

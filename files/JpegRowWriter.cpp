@@ -1,4 +1,4 @@
-#include "JpegRowWriter.h"
+#include "files/JpegRowWriter.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include <jpeglib.h>
 
-#include "PlatformError.h"
+#include "files/PlatformError.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "JpegWriter.h"
+#include "files/JpegWriter.h"
 
 #include <QImage>
 
-#include "JpegRowWriter.h"
+#include "files/JpegRowWriter.h"
 
 QByteArray EncodeJpeg(const QImage& image)
 {

@@ -1,4 +1,4 @@
-#include "PngRowWriter.h"
+#include "files/PngRowWriter.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -10,7 +10,7 @@
 
 #include <png.h>
 
-#include "PlatformError.h"
+#include "files/PlatformError.h"
 
 struct PngRowWriter::State {
     png_structp png = nullptr;

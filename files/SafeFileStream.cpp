@@ -1,4 +1,4 @@
-#include "SafeFileStream.h"
+#include "files/SafeFileStream.h"
 
 #include <cerrno>
 #include <climits>
@@ -14,8 +14,8 @@
 
 #include <QFile>
 
-#include "PlatformError.h"
-#include "SaveTemporary.h"
+#include "files/PlatformError.h"
+#include "files/SaveTemporary.h"
 
 namespace {
 

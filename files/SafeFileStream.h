@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "PlatformError.h"
+#include "files/PlatformError.h"
 
 // A file written piece by piece under the rules of WriteFileSafely (SafeFileWriter.h): the
 // pieces go to a new file beside the target, nameless where the file system allows and

@@ -1,8 +1,8 @@
-#include "SafeFileWriter.h"
+#include "files/SafeFileWriter.h"
 
 #include <cstddef>
 
-#include "SafeFileStream.h"
+#include "files/SafeFileStream.h"
 
 void WriteFileSafely(const QString& path, const QByteArray& data)
 {

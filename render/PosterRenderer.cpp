@@ -1,4 +1,4 @@
-#include "PosterRenderer.h"
+#include "render/PosterRenderer.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <future>
 #include <vector>
 
-#include "Palette.h"
-#include "Render.h"
+#include "core/Palette.h"
+#include "core/Render.h"
 
 namespace kestrane {
 

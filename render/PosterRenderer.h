@@ -5,8 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "ColumnPool.h"
-#include "ViewWindow.h"
+#include "core/ColumnPool.h"
+#include "core/ViewWindow.h"
 
 namespace kestrane {
 

@@ -1,4 +1,4 @@
-#include "RenderOptions.h"
+#include "render/RenderOptions.h"
 
 #include <algorithm>
 #include <cctype>

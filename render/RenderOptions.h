@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "JpegRowWriter.h"
-#include "PlaceText.h"
+#include "core/PlaceText.h"
+#include "files/JpegRowWriter.h"
 
 namespace kestrane {
 

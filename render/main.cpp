@@ -14,14 +14,14 @@
 
 #include <QString>
 
-#include "ColumnPool.h"
-#include "JpegRowWriter.h"
-#include "PlatformError.h"
-#include "PngRowWriter.h"
-#include "PosterRenderer.h"
-#include "ProgressBar.h"
-#include "RenderOptions.h"
-#include "SafeFileStream.h"
+#include "core/ColumnPool.h"
+#include "files/JpegRowWriter.h"
+#include "files/PlatformError.h"
+#include "files/PngRowWriter.h"
+#include "files/SafeFileStream.h"
+#include "render/PosterRenderer.h"
+#include "render/ProgressBar.h"
+#include "render/RenderOptions.h"
 
 namespace {
 

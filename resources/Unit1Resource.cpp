@@ -1,4 +1,4 @@
-#include "Unit1Resource.h"
+#include "resources/Unit1Resource.h"
 
 #include <QDir>
 

@@ -1,18 +1,18 @@
-#include "AccessibleFactory.h"
+#include "toolkit/AccessibleFactory.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QString>
 
-#include "Gauge.h"
-#include "GaugeAccessible.h"
-#include "PageControl.h"
-#include "PageTab.h"
-#include "PageTabAccessible.h"
-#include "StatusLine.h"
-#include "StatusLineAccessible.h"
-#include "SurfaceAccessible.h"
-#include "SurfaceControl.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/GaugeAccessible.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/PageTab.h"
+#include "toolkit/PageTabAccessible.h"
+#include "toolkit/StatusLine.h"
+#include "toolkit/StatusLineAccessible.h"
+#include "toolkit/SurfaceAccessible.h"
+#include "toolkit/SurfaceControl.h"
 
 namespace {
 

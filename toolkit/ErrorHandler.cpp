@@ -1,9 +1,9 @@
-#include "ErrorHandler.h"
+#include "toolkit/ErrorHandler.h"
 
 #include <QMessageBox>
 #include <QPointer>
 
-#include "PlatformError.h"
+#include "files/PlatformError.h"
 
 namespace {
 

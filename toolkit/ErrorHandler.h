@@ -5,7 +5,7 @@
 
 #include <QApplication>
 
-#include "QtTranslations.h"
+#include "toolkit/QtTranslations.h"
 
 // The application's one error handler: an error raised inside a handler ends that handler
 // and is shown in a message box; the program goes on.

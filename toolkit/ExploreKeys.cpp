@@ -1,4 +1,4 @@
-#include "ExploreKeys.h"
+#include "toolkit/ExploreKeys.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

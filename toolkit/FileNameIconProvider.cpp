@@ -1,4 +1,4 @@
-#include "FileNameIconProvider.h"
+#include "toolkit/FileNameIconProvider.h"
 
 #include <QFileInfo>
 #include <QMimeDatabase>

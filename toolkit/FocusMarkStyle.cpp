@@ -1,4 +1,4 @@
-#include "FocusMarkStyle.h"
+#include "toolkit/FocusMarkStyle.h"
 
 #include <QApplication>
 #include <QPainter>

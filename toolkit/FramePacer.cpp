@@ -1,4 +1,4 @@
-#include "FramePacer.h"
+#include "toolkit/FramePacer.h"
 
 #include <utility>
 

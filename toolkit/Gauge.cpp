@@ -1,11 +1,11 @@
-#include "Gauge.h"
+#include "toolkit/Gauge.h"
 
 #include <algorithm>
 
 #include <QAccessible>
 #include <QPainter>
 
-#include "AccessibleFactory.h"
+#include "toolkit/AccessibleFactory.h"
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent) { InstallAccessibleFactory(); }
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "FramePacer.h"
+#include "toolkit/FramePacer.h"
 
 // A horizontal progress gauge: navy bar on white, a border, the percentage done as text.
 // Progress is held between 0 and the maximum; lowering the maximum lowers the progress.

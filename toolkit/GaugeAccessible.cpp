@@ -1,6 +1,6 @@
-#include "GaugeAccessible.h"
+#include "toolkit/GaugeAccessible.h"
 
-#include "Gauge.h"
+#include "toolkit/Gauge.h"
 
 GaugeAccessible::GaugeAccessible(Gauge* gauge) : QAccessibleWidget(gauge, QAccessible::ProgressBar) {}
 

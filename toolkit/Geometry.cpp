@@ -1,4 +1,4 @@
-#include "Geometry.h"
+#include "toolkit/Geometry.h"
 
 #include <algorithm>
 

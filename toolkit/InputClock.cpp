@@ -1,4 +1,4 @@
-#include "InputClock.h"
+#include "toolkit/InputClock.h"
 
 #include <QCoreApplication>
 #include <QInputEvent>

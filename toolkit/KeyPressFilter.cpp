@@ -1,4 +1,4 @@
-#include "KeyPressFilter.h"
+#include "toolkit/KeyPressFilter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "MouseMoveHook.h"
+#include "toolkit/MouseMoveHook.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,12 +1,12 @@
-#include "NumberFormat.h"
+#include "toolkit/NumberFormat.h"
 
 #include <cmath>
 
 #include <QLocale>
 #include <QRegularExpression>
 
-#include "NumberText.h"
-#include "PlatformError.h"
+#include "core/NumberText.h"
+#include "files/PlatformError.h"
 
 QString DecimalSeparator() { return QLocale().decimalPoint(); }
 

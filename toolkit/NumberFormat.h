@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "Extended.h"
+#include "core/Extended.h"
 
 // The decimal separator of the user's number format (LC_NUMERIC / the system locale).
 QString DecimalSeparator();

@@ -1,4 +1,4 @@
-#include "OrbitLayer.h"
+#include "toolkit/OrbitLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPen>
 
-#include "SurfaceControl.h"
+#include "toolkit/SurfaceControl.h"
 
 using namespace kestrane;
 

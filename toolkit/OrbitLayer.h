@@ -3,9 +3,9 @@
 #include <QRegion>
 #include <QWidget>
 
-#include "Orbit.h"
-#include "OrbitPath.h"
-#include "ViewWindow.h"
+#include "core/Orbit.h"
+#include "core/OrbitPath.h"
+#include "core/ViewWindow.h"
 
 class SurfaceControl;
 

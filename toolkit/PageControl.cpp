@@ -1,4 +1,4 @@
-#include "PageControl.h"
+#include "toolkit/PageControl.h"
 
 #include <initializer_list>
 
@@ -7,8 +7,8 @@
 #include <QMouseEvent>
 #include <QShortcut>
 
-#include "AccessibleFactory.h"
-#include "PageTab.h"
+#include "toolkit/AccessibleFactory.h"
+#include "toolkit/PageTab.h"
 
 namespace {
 constexpr int kTabRowHeight = 24;

@@ -5,8 +5,8 @@
 #include <QFrame>
 #include <QWidget>
 
-#include "Geometry.h"
-#include "PageTab.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/PageTab.h"
 
 // A page of a page control. Children can be docked to its bottom edge or fill it; both
 // follow the page's size at once.

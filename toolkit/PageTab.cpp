@@ -1,9 +1,9 @@
-#include "PageTab.h"
+#include "toolkit/PageTab.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
 
-#include "AccessibleFactory.h"
+#include "toolkit/AccessibleFactory.h"
 
 PageTab::PageTab(const QString& caption, QWidget* parent) : QToolButton(parent)
 {

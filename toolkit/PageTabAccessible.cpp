@@ -1,6 +1,6 @@
-#include "PageTabAccessible.h"
+#include "toolkit/PageTabAccessible.h"
 
-#include "PageTab.h"
+#include "toolkit/PageTab.h"
 
 PageTabAccessible::PageTabAccessible(PageTab* tab) : QAccessibleWidget(tab, QAccessible::PageTab) {}
 

@@ -1,4 +1,4 @@
-#include "PaintBox.h"
+#include "toolkit/PaintBox.h"
 
 #include <QGuiApplication>
 #include <QPalette>

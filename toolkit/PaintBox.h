@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SurfaceControl.h"
+#include "toolkit/SurfaceControl.h"
 
 // A box drawn on directly, such as the Julia sketch. A new size starts empty.
 class PaintBox : public SurfaceControl {

@@ -1,4 +1,4 @@
-#include "PictureSurface.h"
+#include "toolkit/PictureSurface.h"
 
 #include <cstdlib>
 

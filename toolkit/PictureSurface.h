@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QWheelEvent>
 
-#include "SurfaceControl.h"
+#include "toolkit/SurfaceControl.h"
 
 // A picture control: its drawing surface starts black, keeps a pen, and draws lines.
 //

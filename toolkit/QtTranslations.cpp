@@ -1,4 +1,4 @@
-#include "QtTranslations.h"
+#include "toolkit/QtTranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

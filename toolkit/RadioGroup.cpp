@@ -1,4 +1,4 @@
-#include "RadioGroup.h"
+#include "toolkit/RadioGroup.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ReadingColumn.h"
+#include "toolkit/ReadingColumn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ResizeSettler.h"
+#include "toolkit/ResizeSettler.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "SavePictureDialog.h"
+#include "toolkit/SavePictureDialog.h"
 
 #include <climits>
 
@@ -18,7 +18,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "FileNameIconProvider.h"
+#include "toolkit/FileNameIconProvider.h"
 
 namespace {
 

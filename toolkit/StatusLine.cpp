@@ -1,9 +1,9 @@
-#include "StatusLine.h"
+#include "toolkit/StatusLine.h"
 
 #include <QAccessible>
 #include <QPainter>
 
-#include "AccessibleFactory.h"
+#include "toolkit/AccessibleFactory.h"
 
 StatusLine::StatusLine(QWidget* parent) : QFrame(parent)
 {

@@ -1,6 +1,6 @@
-#include "StatusLineAccessible.h"
+#include "toolkit/StatusLineAccessible.h"
 
-#include "StatusLine.h"
+#include "toolkit/StatusLine.h"
 
 StatusLineAccessible::StatusLineAccessible(StatusLine* line) : QAccessibleWidget(line, QAccessible::StatusBar) {}
 

@@ -1,6 +1,6 @@
-#include "SurfaceAccessible.h"
+#include "toolkit/SurfaceAccessible.h"
 
-#include "SurfaceControl.h"
+#include "toolkit/SurfaceControl.h"
 
 SurfaceAccessible::SurfaceAccessible(SurfaceControl* surface) : QAccessibleWidget(surface, QAccessible::Graphic) {}
 

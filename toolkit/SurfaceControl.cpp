@@ -1,9 +1,9 @@
-#include "SurfaceControl.h"
+#include "toolkit/SurfaceControl.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "AccessibleFactory.h"
+#include "toolkit/AccessibleFactory.h"
 
 SurfaceControl::SurfaceControl(QWidget* parent, QColor ground) : QWidget(parent), ground_(ground)
 {

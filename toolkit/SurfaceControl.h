@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QWidget>
 
-#include "Palette.h"
+#include "core/Palette.h"
 
 // A control that shows an image of exactly its own size and is drawn on pixel by pixel.
 // Pixels stay until drawn over; a new control size starts a new image on the ground

@@ -1,4 +1,4 @@
-#include "IconArt.h"
+#include "tools/IconArt.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <map>
 
-#include "ComplexPoint.h"
-#include "Palette.h"
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/ComplexPoint.h"
+#include "core/Palette.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 namespace icon {
 namespace {

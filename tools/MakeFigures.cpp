@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "Escape.h"
-#include "Extended.h"
-#include "Palette.h"
-#include "Preview.h"
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/Escape.h"
+#include "core/Extended.h"
+#include "core/Palette.h"
+#include "core/Preview.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "IconArt.h"
+#include "tools/IconArt.h"
 
 int main(int argc, char** argv)
 {

@@ -1,7 +1,7 @@
 // What a screen reader learns of the explorer page through Qt's accessibility, read in the
 // process: every control's role, name and description, the gauge's value, the status line's
 // text, the page tabs; and focus marks that can be seen.
-#include "WindowFixture.h"
+#include "tests/window/WindowFixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
-#include "PageControl.h"
+#include "toolkit/PageControl.h"
 
 namespace {
 

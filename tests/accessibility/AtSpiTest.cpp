@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "XvfbSession.h"
+#include "tests/e2e/XvfbSession.h"
 
 // Last: Xlib's macros clash with the headers above.
 #include <X11/Xlib.h>

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "Escape.h"
-#include "Render.h"
+#include "core/Escape.h"
+#include "core/Render.h"
 
 using namespace kestrane;
 

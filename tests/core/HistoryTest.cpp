@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "History.h"
+#include "core/History.h"
 
 using namespace kestrane;
 

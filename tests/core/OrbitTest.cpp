@@ -5,13 +5,13 @@
 #include <cstddef>
 #include <vector>
 
-#include "Escape.h"
-#include "FastEscape.h"
-#include "Orbit.h"
-#include "OrbitPath.h"
-#include "OrbitText.h"
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/Escape.h"
+#include "core/FastEscape.h"
+#include "core/Orbit.h"
+#include "core/OrbitPath.h"
+#include "core/OrbitText.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 using namespace kestrane;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Palette.h"
+#include "core/Palette.h"
 
 using namespace kestrane;
 

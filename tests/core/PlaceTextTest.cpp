@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PlaceText.h"
+#include "core/PlaceText.h"
 
 using namespace kestrane;
 

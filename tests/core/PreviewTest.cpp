@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "Preview.h"
-#include "ViewWindow.h"
+#include "core/Preview.h"
+#include "core/ViewWindow.h"
 
 using namespace kestrane;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ViewWindow.h"
+#include "core/ViewWindow.h"
 
 using namespace kestrane;
 

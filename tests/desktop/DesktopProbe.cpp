@@ -34,15 +34,15 @@
 
 #include <unistd.h>
 
-#include "DisplayFactory.h"
-#include "ErrorHandler.h"
-#include "PaintBox.h"
-#include "PictureSurface.h"
-#include "SavePictureDialog.h"
-#include "StatusLine.h"
-#include "Gauge.h"
-#include "Unit1.h"
-#include "Usability.h"
+#include "app/Unit1.h"
+#include "display/service/DisplayFactory.h"
+#include "tests/support/Usability.h"
+#include "toolkit/ErrorHandler.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/SavePictureDialog.h"
+#include "toolkit/StatusLine.h"
 
 namespace {
 

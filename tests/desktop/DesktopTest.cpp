@@ -20,8 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "XorgHarness.h"
-#include "XvfbSession.h"
+#include "tests/display/XorgHarness.h"
+#include "tests/e2e/XvfbSession.h"
 
 // Last: Xlib's macros clash with the headers above.
 #include <X11/Xatom.h>

@@ -14,8 +14,8 @@
 
 #include <poll.h>
 
-#include "XvfbSession.h"
-#include "XorgHarness.h"
+#include "tests/display/XorgHarness.h"
+#include "tests/e2e/XvfbSession.h"
 
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xlib.h>

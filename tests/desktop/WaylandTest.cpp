@@ -19,8 +19,8 @@
 
 #include <unistd.h>
 
-#include "TestDisplay.h"
-#include "XorgHarness.h"
+#include "tests/display/XorgHarness.h"
+#include "tests/frames/TestDisplay.h"
 
 namespace {
 

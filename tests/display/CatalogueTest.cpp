@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "DisplayRestorer.h"
-#include "FakeDisplay.h"
-#include "Resolution.h"
+#include "display/restore/DisplayRestorer.h"
+#include "display/service/Resolution.h"
+#include "tests/support/FakeDisplay.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 
 #include <unistd.h>
 
-#include "ExitRestorer.h"
-#include "DisplayFactory.h"
-#include "Resolution.h"
+#include "display/restore/ExitRestorer.h"
+#include "display/service/DisplayFactory.h"
+#include "display/service/Resolution.h"
 
 int main(int argc, char** argv)
 {

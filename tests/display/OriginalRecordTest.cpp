@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "GuardTicket.h"
-#include "OriginalRecord.h"
+#include "display/restore/GuardTicket.h"
+#include "display/restore/OriginalRecord.h"
 
 namespace {
 

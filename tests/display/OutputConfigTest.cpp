@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "OutputConfig.h"
+#include "display/restore/OutputConfig.h"
 
 void PrintTo(const ScreenGeometry& g, std::ostream* out)
 {

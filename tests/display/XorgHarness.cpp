@@ -1,4 +1,4 @@
-#include "XorgHarness.h"
+#include "tests/display/XorgHarness.h"
 
 #include <array>
 #include <cstdlib>

@@ -20,8 +20,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "OriginalRecord.h"
-#include "XorgHarness.h"
+#include "display/restore/OriginalRecord.h"
+#include "tests/display/XorgHarness.h"
 
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xatom.h>

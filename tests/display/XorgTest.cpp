@@ -12,9 +12,9 @@
 
 #include <sys/wait.h>
 
-#include "Resolution.h"
-#include "XRandRDisplay.h"
-#include "XorgHarness.h"
+#include "display/service/Resolution.h"
+#include "display/service/XRandRDisplay.h"
+#include "tests/display/XorgHarness.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Palette.h"
-#include "Render.h"
-#include "ViewWindow.h"
-#include "XvfbSession.h"
+#include "core/Palette.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
+#include "tests/e2e/XvfbSession.h"
 
 using namespace kestrane;
 

@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "PlatformChoice.h"
+#include "display/managers/PlatformChoice.h"
 
 namespace {
 

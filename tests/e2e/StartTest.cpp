@@ -11,8 +11,8 @@
 
 #include <QImage>
 
-#include "Palette.h"
-#include "XvfbSession.h"
+#include "core/Palette.h"
+#include "tests/e2e/XvfbSession.h"
 
 // Last: Xlib's macros clash with the headers above.
 #include <X11/Xatom.h>

@@ -1,4 +1,4 @@
-#include "XvfbSession.h"
+#include "tests/e2e/XvfbSession.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

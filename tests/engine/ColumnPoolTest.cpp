@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ColumnPool.h"
+#include "core/ColumnPool.h"
 
 namespace kestrane {
 namespace {

@@ -10,14 +10,14 @@
 #include <limits>
 #include <vector>
 
-#include "ColumnPool.h"
-#include "Escape.h"
-#include "EscapeLanes.h"
-#include "FastEscape.h"
-#include "Palette.h"
-#include "Preview.h"
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/ColumnPool.h"
+#include "core/Escape.h"
+#include "core/EscapeLanes.h"
+#include "core/FastEscape.h"
+#include "core/Palette.h"
+#include "core/Preview.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 // The fast renderer (two orbits stepped side by side, in pairs at the low colour counts and
 // in lanes with the cycle shortcut at the high ones, columns on several threads) must give

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 // A picture computed row by row, in pieces of rows, must give every pixel the count the
 // window's column renderer gives it: the poster renderer works in bands of rows.

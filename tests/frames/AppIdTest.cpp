@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "TestDisplay.h"
-#include "XorgHarness.h"
+#include "tests/display/XorgHarness.h"
+#include "tests/frames/TestDisplay.h"
 
 TEST(WaylandWindow, AppIdIsTheDesktopEntrysName)
 {

@@ -34,12 +34,12 @@
 
 #include <unistd.h>
 
-#include "DisplayFactory.h"
-#include "ErrorHandler.h"
-#include "Gauge.h"
-#include "PictureSurface.h"
-#include "RadioGroup.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "display/service/DisplayFactory.h"
+#include "toolkit/ErrorHandler.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
 
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xlib.h>

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "TestDisplay.h"
-#include "XorgHarness.h"
+#include "tests/display/XorgHarness.h"
+#include "tests/frames/TestDisplay.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "TestDisplay.h"
+#include "tests/frames/TestDisplay.h"
 
 #include <cstdlib>
 
-#include "WaylandSession.h"
-#include "XvfbSession.h"
+#include "tests/e2e/XvfbSession.h"
+#include "tests/frames/WaylandSession.h"
 
 TestDisplay::TestDisplay(const Room& room)
 {

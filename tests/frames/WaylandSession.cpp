@@ -1,4 +1,4 @@
-#include "WaylandSession.h"
+#include "tests/frames/WaylandSession.h"
 
 #include <csignal>
 #include <cstdlib>

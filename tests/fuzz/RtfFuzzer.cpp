@@ -1,6 +1,6 @@
 // libFuzzer entry: any bytes go to the RTF reader, which must neither crash nor blow the text up,
 // and whose work and memory must stay within libFuzzer's -timeout and -rss_limit_mb.
-#include "RtfReader.h"
+#include "documents/RtfReader.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QImage>
 
-#include "IconArt.h"
+#include "tools/IconArt.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <QImage>
 
-#include "JpegReference.h"
-#include "JpegWriter.h"
-#include "PlatformError.h"
+#include "files/JpegWriter.h"
+#include "files/PlatformError.h"
+#include "tests/jpeg/JpegReference.h"
 
 namespace {
 

@@ -4,17 +4,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "FakeDisplay.h"
-#include "Gauge.h"
-#include "Geometry.h"
-#include "Init.h"
-#include "MinimumSize.h"
-#include "PageControl.h"
-#include "PaintBox.h"
-#include "PictureSurface.h"
-#include "RadioGroup.h"
-#include "StatusLine.h"
-#include "Unit1.h"
+#include "app/Init.h"
+#include "app/MinimumSize.h"
+#include "app/Unit1.h"
+#include "tests/support/FakeDisplay.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/StatusLine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "XvfbSession.h"
+#include "tests/e2e/XvfbSession.h"
 
 namespace fs = std::filesystem;
 

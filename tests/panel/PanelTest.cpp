@@ -15,15 +15,15 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
-#include "FakeDisplay.h"
-#include "Gauge.h"
-#include "Geometry.h"
-#include "PaintBox.h"
-#include "PictureSurface.h"
-#include "RadioGroup.h"
-#include "Resolution.h"
-#include "StatusLine.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "display/service/Resolution.h"
+#include "tests/support/FakeDisplay.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/StatusLine.h"
 
 namespace {
 

@@ -25,12 +25,13 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "DisplayFactory.h"
-#include "ErrorHandler.h"
-#include "ExitRestorer.h"
-#include "PictureSurface.h"
-#include "RadioGroup.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "display/restore/ExitRestorer.h"
+#include "display/service/DisplayFactory.h"
+#include "display/service/Resolution.h"
+#include "toolkit/ErrorHandler.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
 
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xlib.h>

@@ -10,7 +10,7 @@
 
 #include <sys/wait.h>
 
-#include "XorgHarness.h"
+#include "tests/display/XorgHarness.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "JpegWriter.h"
-#include "Place.h"
-#include "PlaceText.h"
-#include "RadioGroup.h"
-#include "ViewWindow.h"
-#include "WindowFixture.h"
+#include "core/Place.h"
+#include "core/PlaceText.h"
+#include "core/ViewWindow.h"
+#include "files/JpegWriter.h"
+#include "tests/window/WindowFixture.h"
+#include "toolkit/RadioGroup.h"
 
 // kestrane-render at the size of the window's pictures draws the window's own pictures: the
 // PNG holds the very pixels of the picture surface, and the JPEG is the file the window's

@@ -21,11 +21,11 @@
 
 #include <png.h>
 
-#include "Sanitized.h"
+#include "tests/support/Sanitized.h"
 
-#include "Palette.h"
-#include "Render.h"
-#include "ViewWindow.h"
+#include "core/Palette.h"
+#include "core/Render.h"
+#include "core/ViewWindow.h"
 
 // kestrane-render as a user runs it: its errors, its progress bar, Ctrl+C, and a picture too
 // large to hold whole, drawn in bands, with its peak memory read from the finished process.

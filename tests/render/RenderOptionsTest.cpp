@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "PlaceText.h"
-#include "RenderOptions.h"
+#include "core/PlaceText.h"
+#include "render/RenderOptions.h"
 
 // The command line of kestrane-render read into what is drawn; its errors are in RenderCliTest.
 

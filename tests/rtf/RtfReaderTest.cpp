@@ -1,5 +1,5 @@
-#include "RtfReader.h"
-#include "CombiningMarks.h"
+#include "documents/CombiningMarks.h"
+#include "documents/RtfReader.h"
 
 #include <QColor>
 #include <QSet>

@@ -23,9 +23,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "PlatformError.h"
-#include "SafeFileWriter.h"
-#include "SaveTemporary.h"
+#include "files/PlatformError.h"
+#include "files/SafeFileWriter.h"
+#include "files/SaveTemporary.h"
 
 // Readable failure output for paths and messages.
 inline void PrintTo(const QString& s, std::ostream* os)

@@ -13,9 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-#include "JpegReference.h"
-#include "ModalDriver.h"
-#include "SavePictureDialog.h"
+#include "tests/jpeg/JpegReference.h"
+#include "tests/save/ModalDriver.h"
+#include "toolkit/SavePictureDialog.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "FakeDisplay.h"
-#include "ModalDriver.h"
-#include "SavePictureDialog.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "tests/save/ModalDriver.h"
+#include "tests/support/FakeDisplay.h"
+#include "toolkit/SavePictureDialog.h"
 
 namespace {
 

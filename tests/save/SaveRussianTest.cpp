@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "ErrorHandler.h"
-#include "ModalDriver.h"
-#include "SavePictureDialog.h"
+#include "tests/save/ModalDriver.h"
+#include "toolkit/ErrorHandler.h"
+#include "toolkit/SavePictureDialog.h"
 
 namespace {
 

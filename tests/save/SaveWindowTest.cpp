@@ -20,15 +20,15 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-#include "CraftedPictures.h"
-#include "FakeDisplay.h"
-#include "JpegReference.h"
-#include "ModalDriver.h"
-#include "OrbitLayer.h"
-#include "PictureSurface.h"
-#include "SavePictureDialog.h"
-#include "StallMount.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "tests/jpeg/JpegReference.h"
+#include "tests/save/ModalDriver.h"
+#include "tests/support/CraftedPictures.h"
+#include "tests/support/FakeDisplay.h"
+#include "tests/support/StallMount.h"
+#include "toolkit/OrbitLayer.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/SavePictureDialog.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "DisplayService.h"
+#include "display/service/DisplayService.h"
 
 // A display the test controls: a screen size, the sizes it accepts, and a record of switches
 // (a restore is recorded as a switch to the start-up size).

@@ -15,13 +15,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "Gauge.h"
-#include "PageControl.h"
-#include "PaintBox.h"
-#include "PictureSurface.h"
-#include "RadioGroup.h"
-#include "StatusLine.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/StatusLine.h"
 
 namespace usability {
 

@@ -9,9 +9,9 @@
 #include <QFont>
 #include <QTemporaryDir>
 
-#include "CraftedPictures.h"
-#include "DocumentTrial.h"
-#include "Sanitized.h"
+#include "tests/support/CraftedPictures.h"
+#include "tests/support/Sanitized.h"
+#include "trial/DocumentTrial.h"
 
 namespace {
 

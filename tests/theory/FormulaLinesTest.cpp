@@ -23,11 +23,11 @@
 #include <QTextLayout>
 #include <QUrl>
 
-#include "FakeDisplay.h"
-#include "Init.h"
-#include "MinimumSize.h"
-#include "PageControl.h"
-#include "Unit1.h"
+#include "app/Init.h"
+#include "app/MinimumSize.h"
+#include "app/Unit1.h"
+#include "tests/support/FakeDisplay.h"
+#include "toolkit/PageControl.h"
 
 namespace {
 

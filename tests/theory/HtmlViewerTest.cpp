@@ -24,7 +24,7 @@
 #include <QTextFragment>
 #include <QUrl>
 
-#include "HtmlViewer.h"
+#include "documents/HtmlViewer.h"
 
 // Names in failure messages as text.
 void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

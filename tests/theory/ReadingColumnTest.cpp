@@ -18,8 +18,8 @@
 #include <QTextLayout>
 #include <QTextTable>
 
-#include "HtmlViewer.h"
-#include "ReadingColumn.h"
+#include "documents/HtmlViewer.h"
+#include "toolkit/ReadingColumn.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
-#include "HtmlViewer.h"
+#include "documents/HtmlViewer.h"
 
 namespace {
 

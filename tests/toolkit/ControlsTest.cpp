@@ -5,12 +5,12 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "Gauge.h"
-#include "Geometry.h"
-#include "KeyPressFilter.h"
-#include "PageControl.h"
-#include "PictureSurface.h"
-#include "RadioGroup.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/KeyPressFilter.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
 
 using namespace kestrane;
 

@@ -4,7 +4,7 @@
 
 #include <QKeyEvent>
 
-#include "ExploreKeys.h"
+#include "toolkit/ExploreKeys.h"
 
 namespace {
 

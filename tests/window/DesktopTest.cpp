@@ -1,17 +1,17 @@
 // The window on a desktop: panels take part of the screen, the window manager adds a frame,
 // and the window's size changes after start-up. Offscreen, with a display that says so.
-#include "WindowFixture.h"
+#include "tests/window/WindowFixture.h"
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "Geometry.h"
-#include "Init.h"
-#include "MinimumSize.h"
-#include "PageControl.h"
-#include "Usability.h"
+#include "app/Init.h"
+#include "app/MinimumSize.h"
+#include "tests/support/Usability.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/PageControl.h"
 
 namespace {
 

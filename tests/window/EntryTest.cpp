@@ -3,9 +3,9 @@
 #include <QKeyEvent>
 #include <QLocale>
 
-#include "NumberFormat.h"
-#include "PlatformError.h"
-#include "WindowFixture.h"
+#include "files/PlatformError.h"
+#include "tests/window/WindowFixture.h"
+#include "toolkit/NumberFormat.h"
 
 using namespace kestrane;
 

@@ -1,8 +1,8 @@
 #include <QLocale>
 
-#include "Escape.h"
-#include "Preview.h"
-#include "WindowFixture.h"
+#include "core/Escape.h"
+#include "core/Preview.h"
+#include "tests/window/WindowFixture.h"
 
 using namespace kestrane;
 

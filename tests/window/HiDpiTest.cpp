@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
-#include "Render.h"
-#include "HtmlViewer.h"
-#include "OrbitLayer.h"
-#include "Preview.h"
-#include "WindowFixture.h"
+#include "core/Preview.h"
+#include "core/Render.h"
+#include "documents/HtmlViewer.h"
+#include "tests/window/WindowFixture.h"
+#include "toolkit/OrbitLayer.h"
 
 using namespace kestrane;
 

@@ -3,11 +3,11 @@
 #include <QKeyEvent>
 #include <QLocale>
 
-#include "Orbit.h"
-#include "OrbitLayer.h"
-#include "OrbitText.h"
-#include "Preview.h"
-#include "WindowFixture.h"
+#include "core/Orbit.h"
+#include "core/OrbitText.h"
+#include "core/Preview.h"
+#include "tests/window/WindowFixture.h"
+#include "toolkit/OrbitLayer.h"
 
 using namespace kestrane;
 

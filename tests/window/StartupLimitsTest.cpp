@@ -34,14 +34,14 @@
 #include <QTextEdit>
 #include <QUrl>
 
-#include "CraftedPictures.h"
-#include "FakeDisplay.h"
-#include "HtmlViewer.h"
-#include "PageControl.h"
-#include "StatusLine.h"
-#include "Sanitized.h"
-#include "StallMount.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "documents/HtmlViewer.h"
+#include "tests/support/CraftedPictures.h"
+#include "tests/support/FakeDisplay.h"
+#include "tests/support/Sanitized.h"
+#include "tests/support/StallMount.h"
+#include "toolkit/PageControl.h"
+#include "toolkit/StatusLine.h"
 
 namespace {
 

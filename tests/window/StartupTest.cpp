@@ -8,9 +8,9 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 
-#include "PageControl.h"
-#include "Resolution.h"
-#include "WindowFixture.h"
+#include "display/service/Resolution.h"
+#include "tests/window/WindowFixture.h"
+#include "toolkit/PageControl.h"
 
 using namespace kestrane;
 

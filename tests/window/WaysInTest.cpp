@@ -7,9 +7,9 @@
 #include <QClipboard>
 #include <QWheelEvent>
 
-#include "Place.h"
-#include "PlaceText.h"
-#include "WindowFixture.h"
+#include "core/Place.h"
+#include "core/PlaceText.h"
+#include "tests/window/WindowFixture.h"
 
 using namespace kestrane;
 

@@ -16,13 +16,13 @@
 
 #include <QRadioButton>
 
-#include "FakeDisplay.h"
-#include "Gauge.h"
-#include "PaintBox.h"
-#include "PictureSurface.h"
-#include "RadioGroup.h"
-#include "StatusLine.h"
-#include "Unit1.h"
+#include "app/Unit1.h"
+#include "tests/support/FakeDisplay.h"
+#include "toolkit/Gauge.h"
+#include "toolkit/PaintBox.h"
+#include "toolkit/PictureSurface.h"
+#include "toolkit/RadioGroup.h"
+#include "toolkit/StatusLine.h"
 
 // A started main window (creation handler run, window shown) on a 640 x 480 fake screen.
 class Window : public testing::Test {

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "DocumentSource.h"
-
-// The files as they are on disk now, read with the bounds of RegularFile.h.
-class FolderSource : public DocumentSource {
-public:
-    std::optional<QByteArray> Read(const QString& folder, const QString& path, qint64 maxBytes) override;
-};
