@@ -21,7 +21,10 @@
 #include <unistd.h>
 
 #include "OriginalRecord.h"
-#include "XorgHarness.h"
+#include "Probe.h"
+#include "ProcessEnd.h"
+#include "XorgDummyDisplay.h"
+#include "XorgSuite.h"
 
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xatom.h>
@@ -32,9 +35,9 @@ extern char** environ;
 
 namespace {
 
-using xorgtest::Probe;
-using xorgtest::ProcessEnd;
-using xorgtest::XorgServer;
+using harness::Probe;
+using harness::ProcessEnd;
+using harness::XorgDummyDisplay;
 
 // What the outputs show, read on a fresh connection of the test's own: the screen, and each lit
 // output's mode, position and rotation (which output is primary is not compared).
@@ -309,14 +312,14 @@ const char* const Reset = "--output DUMMY1 --off --output DUMMY0 --mode 1024x768
                           "--fb 1024x768";
 
 // One server for every case: the standard sizes it has room for, 1024x768 also at 75 Hz.
-class XorgOriginal : public xorgtest::XorgSuite<testing::TestWithParam<std::tuple<Scenario, Ending>>> {
+class XorgOriginal : public harness::XorgSuite<testing::TestWithParam<std::tuple<Scenario, Ending>>> {
 protected:
     static void SetUpTestSuite()
     {
         XorgSuite::SetUpTestSuite();
         // A second output the two-output cases light: the dummy driver reports it connected
         // once it has modes.
-        if (server_->Running())
+        if (server_->Ok())
             for (const char* mode : {"800x600", "640x480", "1024x768"})
                 RunCommand("xrandr -d " + server_->Name() + " --addmode DUMMY1 " + mode);
     }
@@ -328,7 +331,7 @@ protected:
         for (Display* display : others_)
             XCloseDisplay(display);
         others_.clear();
-        if (server_->Running()) {
+        if (server_->Ok()) {
             WriteRecord(server_->Name(), "delete");
             RunCommand("xrandr -d " + server_->Name() + " " + Reset);
         }
@@ -411,7 +414,7 @@ protected:
             return;
         }
         if (verb == "start") {
-            auto probe = std::make_unique<Probe>(EXIT_PROBE, std::vector<std::string>{"-"}, server_->Name());
+            auto probe = std::make_unique<Probe>(KESTRANE_PROBE, std::vector<std::string>{"restore", "-"}, server_->Name());
             ASSERT_TRUE(probe->Started());
             const std::string line = probe->ReadLine();
             ASSERT_EQ(line.rfind("started ", 0), 0u) << who << " said: " << line;
@@ -644,8 +647,8 @@ private:
 
 TEST(XorgOtherDisplay, GuardRestoresTheServerTheProgramWasToldToUse)
 {
-    XorgServer server({"1024x768@75", "800x600", "1024x768"});
-    if (!server.Running())
+    XorgDummyDisplay server({"1024x768@75", "800x600", "1024x768"});
+    if (!server.Ok())
         GTEST_SKIP() << server.Failure();
     Xvfb other;
     if (other.Name().empty())
@@ -653,7 +656,7 @@ TEST(XorgOtherDisplay, GuardRestoresTheServerTheProgramWasToldToUse)
     const Snapshot user = Read(server.Name());
     const Snapshot otherBefore = Read(other.Name());
 
-    Probe probe(EXIT_PROBE, {"-display", server.Name(), "800x600"}, other.Name());
+    Probe probe(KESTRANE_PROBE, {"restore", "-display", server.Name(), "800x600"}, other.Name());
     ASSERT_TRUE(probe.Started());
     const std::string line = probe.ReadLine();
     int guard = 0;

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "XvfbSession.h"
+#include "XvfbDisplay.h"
 
 namespace fs = std::filesystem;
 
@@ -155,7 +155,7 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
                              " --size 64 " + Quoted(poster), &log), 0) << log;
     EXPECT_TRUE(fs::is_regular_file(poster));
 
-    XvfbSession x(1024, 768);
+    harness::XvfbDisplay x(1024, 768);
     if (!x.Ok())
         GTEST_SKIP() << "the package is fine; no virtual X server (Xvfb) could be started here to run it";
     // Started from elsewhere, the launcher goes to the folder of the theory page and replaces
