@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Process.h"
 #include "XvfbDisplay.h"
 
 namespace fs = std::filesystem;
@@ -21,17 +22,7 @@ namespace {
 // Runs a shell command; returns its exit status and, in `out`, what it printed.
 int RunCommand(const std::string& command, std::string* out = nullptr)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::string text;
-    char buffer[4096];
-    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, n);
-    const int status = pclose(pipe);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return harness::Process::Run({"sh", "-c", command}, out);
 }
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }

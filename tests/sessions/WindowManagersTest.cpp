@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "Probe.h"
+#include "Process.h"
 #include "WaitFor.h"
 #include "WindowManager.h"
 #include "XvfbDisplay.h"
@@ -124,7 +125,7 @@ bool WindowManagerRuns(Display* d)
 // Runs a command with DISPLAY set; its exit status.
 int RunOn(const std::string& display, const std::string& command)
 {
-    return std::system(("DISPLAY=" + display + " " + command + " >/dev/null 2>&1").c_str());
+    return harness::Process::Run({"sh", "-c", command}, nullptr, {"DISPLAY=" + display});
 }
 
 // A panel along the bottom of the screen that reserves its height, as a desktop's panel does.

@@ -1,5 +1,6 @@
 #include "CompositorDisplay.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,7 @@
 #include "ProbeInput.h"
 
+#include <utility>
+
 #include <unistd.h>
 
 ProbeInput::ProbeInput(std::function<void(const std::string&)> line, std::function<void()> ended)
