@@ -45,6 +45,15 @@ std::vector<char*> Pointers(std::vector<std::string>& strings)
     return pointers;
 }
 
+// dup2 onto itself would leave the descriptor closed on exec.
+void Place(int fd, int target)
+{
+    if (fd == target)
+        fcntl(fd, F_SETFD, 0);
+    else
+        dup2(fd, target);
+}
+
 void CloseBoth(int fds[2])
 {
     if (fds[0] >= 0)
@@ -85,18 +94,18 @@ Process::Process(const std::vector<std::string>& argv, const Setup& setup)
     if (pid_ == 0) {
         if (setup.ownSession)
             setsid();
-        dup2(setup.pipes ? toChild[0] : devnull, STDIN_FILENO);
+        Place(setup.pipes ? toChild[0] : devnull, STDIN_FILENO);
         if (setup.pipes)
-            dup2(fromChild[1], STDOUT_FILENO);
+            Place(fromChild[1], STDOUT_FILENO);
         else if (!setup.keepOutput || log >= 0)
-            dup2(out, STDOUT_FILENO);
+            Place(out, STDOUT_FILENO);
         // A probe's errors stay on the test's own standard error, where a failure shows them.
         if ((!setup.pipes && !setup.keepOutput) || log >= 0)
-            dup2(out, STDERR_FILENO);
+            Place(out, STDERR_FILENO);
         else if (setup.errorsToOutput)
-            dup2(fromChild[1], STDERR_FILENO);
+            Place(fromChild[1], STDERR_FILENO);
         if (setup.notice)
-            dup2(notice[1], 3);
+            Place(notice[1], 3);
         if (!setup.workingDir.empty() && chdir(setup.workingDir.c_str()) != 0)
             _exit(126);
         if (setup.user != uid_t(-1) && (setgroups(0, nullptr) != 0 || setgid(setup.user) != 0 || setuid(setup.user) != 0))
