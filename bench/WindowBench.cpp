@@ -5,7 +5,7 @@
 // wayland platform) at 1366 x 768 and at 2732 x 1536 with scale 2, GNOME's mutter, sway and
 // KDE's KWin at 1920 x 1080; and the X clients of weston's Xwayland at 1366 x 768 and mutter's
 // and KWin's at 1920 x 1080. The program's window runs
-// there (tests/frames/FramesProbe.cpp) and is driven as a user drives it:
+// there (the frames part of tests/support/probe) and is driven as a user drives it:
 //   - a change of the colour count, 32 <-> 64 (both pictures are rendered again);
 //   - a click near the left edge of the Mandelbrot picture (a cheap Julia set);
 //   - at 1024 colours, mouse moves over the Mandelbrot picture with the orbit view on and off
@@ -31,10 +31,11 @@
 #include "core/ColumnPool.h"
 #include "core/Render.h"
 #include "core/ViewWindow.h"
-#include "tests/display/XorgHarness.h"
-#include "tests/frames/TestDisplay.h"
+#include "tests/support/harness/Probe.h"
+#include "tests/support/harness/TestDisplay.h"
 
 using namespace kestrane;
+using harness::TestDisplay;
 
 namespace {
 
@@ -123,12 +124,12 @@ void Report(const char* what, const Times& window, const Times& fast, const Time
 
 bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
 {
-    const TestDisplay display(room.display);
-    if (!display.Ok()) {
-        std::printf("%s: skipped, %s\n", room.name.c_str(), display.Failure().c_str());
+    const auto display = TestDisplay::Start(room.display);
+    if (!display->Ok()) {
+        std::printf("%s: skipped, %s\n", room.name.c_str(), display->Failure().c_str());
         return false;
     }
-    xorgtest::Probe probe(FRAMES_PROBE, {}, display.Environment());
+    harness::Probe probe(KESTRANE_PROBE, {"frames"}, display->Environment());
     int mandel = 0;
     int julia = 0;
     double startup = 0;

@@ -1,7 +1,7 @@
 // What a screen reader learns of the explorer page through Qt's accessibility, read in the
 // process: every control's role, name and description, the gauge's value, the status line's
 // text, the page tabs; and focus marks that can be seen.
-#include "tests/window/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,68 +14,16 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/e2e/XvfbSession.h"
+#include "tests/support/harness/Process.h"
+#include "tests/support/harness/XvfbDisplay.h"
 
 // Last: Xlib's macros clash with the headers above.
 #include <X11/Xlib.h>
 
 namespace {
-
-// A helper program in a process group of its own, ended with everything it started.
-class Helper {
-public:
-    Helper(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment)
-    {
-        pid_ = fork();
-        if (pid_ == 0) {
-            setpgid(0, 0);
-            const int devnull = open("/dev/null", O_RDWR);
-            dup2(devnull, 0);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            for (const auto& [name, value] : environment)
-                setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> args;
-            for (const std::string& a : argv)
-                args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        if (pid_ > 0)
-            setpgid(pid_, pid_);
-    }
-    ~Helper()
-    {
-        if (pid_ > 0) {
-            kill(-pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Helper(const Helper&) = delete;
-    Helper& operator=(const Helper&) = delete;
-
-    bool Started() const { return pid_ > 0; }
-
-private:
-    pid_t pid_ = -1;
-};
-
-// One line from a pipe, waiting at most `milliseconds`.
-std::string ReadLine(int fd, int milliseconds)
-{
-    std::string line;
-    char c;
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, milliseconds) > 0 && read(fd, &c, 1) == 1 && c != '\n')
-        line += c;
-    return line;
-}
 
 std::string Take(gchar* s)
 {
@@ -180,21 +128,23 @@ TEST(AtSpi, EveryControlOfTheExplorerPageHasItsRoleAndARussianName)
         {"HOME", dir}, {"XDG_CONFIG_HOME", dir + "/config"}, {"XDG_CACHE_HOME", dir + "/cache"},
         {"XDG_RUNTIME_DIR", dir}, {"XDG_DATA_HOME", dir + "/data"}};
 
-    XvfbSession x(1280, 1024);
+    harness::XvfbDisplay x(1280, 1024);
     if (!x.Ok())
         GTEST_SKIP() << "no virtual X server (Xvfb) could start";
     auto withDisplay = privateHome;
     withDisplay["DISPLAY"] = x.Name();
-    Helper openbox({"openbox", "--sm-disable"}, withDisplay);
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : withDisplay)
+        environment.push_back(name + "=" + value);
+    harness::Process::Setup setup;
+    setup.environment = environment;
+    setup.ownSession = true;
+    harness::Process openbox({"openbox", "--sm-disable"}, setup);
 
     // The session bus: dbus-daemon writes its address once it listens.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const std::string addressFd = std::to_string(fds[1]);
-    Helper bus({"dbus-daemon", "--session", "--nofork", "--print-address=" + addressFd}, withDisplay);
-    close(fds[1]);
-    const std::string address = ReadLine(fds[0], 20000);
-    close(fds[0]);
+    setup.notice = true;
+    harness::Process bus({"dbus-daemon", "--session", "--nofork", "--print-address=3"}, setup);
+    const std::string address = bus.ReadNotice(20000);
     if (address.empty())
         GTEST_SKIP() << "no private session bus (dbus-daemon) could start";
 
@@ -209,7 +159,7 @@ TEST(AtSpi, EveryControlOfTheExplorerPageHasItsRoleAndARussianName)
     const pid_t program = x.Start(KESTRANE_BIN, dir);
     ASSERT_GT(program, 0);
     struct Stop {
-        XvfbSession& x;
+        harness::XvfbDisplay& x;
         pid_t pid;
         ~Stop() { x.Stop(pid, SIGTERM); }
     } stop{x, program};

@@ -15,26 +15,27 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "display/restore/OriginalRecord.h"
-#include "tests/display/XorgHarness.h"
+#include "tests/support/harness/Probe.h"
+#include "tests/support/harness/Process.h"
+#include "tests/support/harness/ProcessEnd.h"
+#include "tests/support/harness/XorgDummyDisplay.h"
+#include "tests/support/harness/XorgSuite.h"
+#include "tests/support/harness/XvfbDisplay.h"
 
 // Last: Xlib's macros clash with Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 
-extern char** environ;
-
 namespace {
 
-using xorgtest::Probe;
-using xorgtest::ProcessEnd;
-using xorgtest::XorgServer;
+using harness::Probe;
+using harness::ProcessEnd;
+using harness::XorgDummyDisplay;
 
 // What the outputs show, read on a fresh connection of the test's own: the screen, and each lit
 // output's mode, position and rotation (which output is primary is not compared).
@@ -155,13 +156,9 @@ private:
 std::string RunCommand(const std::string& command)
 {
     std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
+    const int status = harness::Process::Run({"sh", "-c", command}, &output);
+    if (status < 0 && output.empty())
         return "cannot run " + command;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe))
-        output += buffer;
-    const int status = pclose(pipe);
     return status == 0 ? std::string() : command + ": " + output;
 }
 
@@ -309,14 +306,14 @@ const char* const Reset = "--output DUMMY1 --off --output DUMMY0 --mode 1024x768
                           "--fb 1024x768";
 
 // One server for every case: the standard sizes it has room for, 1024x768 also at 75 Hz.
-class XorgOriginal : public xorgtest::XorgSuite<testing::TestWithParam<std::tuple<Scenario, Ending>>> {
+class XorgOriginal : public harness::XorgSuite<testing::TestWithParam<std::tuple<Scenario, Ending>>> {
 protected:
     static void SetUpTestSuite()
     {
         XorgSuite::SetUpTestSuite();
         // A second output the two-output cases light: the dummy driver reports it connected
         // once it has modes.
-        if (server_->Running())
+        if (server_->Ok())
             for (const char* mode : {"800x600", "640x480", "1024x768"})
                 RunCommand("xrandr -d " + server_->Name() + " --addmode DUMMY1 " + mode);
     }
@@ -328,7 +325,7 @@ protected:
         for (Display* display : others_)
             XCloseDisplay(display);
         others_.clear();
-        if (server_->Running()) {
+        if (server_->Ok()) {
             WriteRecord(server_->Name(), "delete");
             RunCommand("xrandr -d " + server_->Name() + " " + Reset);
         }
@@ -411,7 +408,7 @@ protected:
             return;
         }
         if (verb == "start") {
-            auto probe = std::make_unique<Probe>(EXIT_PROBE, std::vector<std::string>{"-"}, server_->Name());
+            auto probe = std::make_unique<Probe>(KESTRANE_PROBE, std::vector<std::string>{"restore", "-"}, server_->Name());
             ASSERT_TRUE(probe->Started());
             const std::string line = probe->ReadLine();
             ASSERT_EQ(line.rfind("started ", 0), 0u) << who << " said: " << line;
@@ -596,64 +593,19 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, XorgOriginal,
                                     + std::get<1>(info.param).name;
                          });
 
-// A second X server, the one $DISPLAY names while the program is told -display: an Xvfb of
-// the test's own, on a display number it picks itself.
-class Xvfb {
-public:
-    Xvfb()
-    {
-        int ends[2];
-        if (pipe2(ends, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, ends[1], 3);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                        const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), const_cast<char*>("-screen"),
-                        const_cast<char*>("0"), const_cast<char*>("640x480x24"), nullptr};
-        const int failed = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        if (failed) {
-            pid_ = 0;
-            close(ends[0]);
-            return;
-        }
-        std::string number;
-        char c = 0;
-        while (read(ends[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(ends[0]);
-        if (!number.empty())
-            name_ = ":" + number;
-    }
-    ~Xvfb()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string name_;
-};
-
 TEST(XorgOtherDisplay, GuardRestoresTheServerTheProgramWasToldToUse)
 {
-    XorgServer server({"1024x768@75", "800x600", "1024x768"});
-    if (!server.Running())
+    XorgDummyDisplay server({"1024x768@75", "800x600", "1024x768"});
+    if (!server.Ok())
         GTEST_SKIP() << server.Failure();
-    Xvfb other;
-    if (other.Name().empty())
+    // A second X server, the one $DISPLAY names while the program is told -display.
+    const harness::XvfbDisplay other(640, 480);
+    if (!other.Ok())
         GTEST_SKIP() << "Xvfb cannot start here";
     const Snapshot user = Read(server.Name());
     const Snapshot otherBefore = Read(other.Name());
 
-    Probe probe(EXIT_PROBE, {"-display", server.Name(), "800x600"}, other.Name());
+    Probe probe(KESTRANE_PROBE, {"restore", "-display", server.Name(), "800x600"}, other.Name());
     ASSERT_TRUE(probe.Started());
     const std::string line = probe.ReadLine();
     int guard = 0;

@@ -14,17 +14,20 @@
 
 #include "display/service/Resolution.h"
 #include "display/service/XRandRDisplay.h"
-#include "tests/display/XorgHarness.h"
+#include "tests/support/harness/Probe.h"
+#include "tests/support/harness/ProcessEnd.h"
+#include "tests/support/harness/XorgDummyDisplay.h"
+#include "tests/support/harness/XorgSuite.h"
 
 namespace {
 
 using Mode = TResol::Mode;
-using xorgtest::Probe;
-using xorgtest::ProcessEnd;
-using xorgtest::XorgServer;
-using xorgtest::XorgSuite;
+using harness::Probe;
+using harness::ProcessEnd;
+using harness::XorgDummyDisplay;
+using harness::XorgSuite;
 
-std::vector<Mode> OfferedStandardModes(const XorgServer& server)
+std::vector<Mode> OfferedStandardModes(const XorgDummyDisplay& server)
 {
     const auto listed = server.OfferedSizes();
     const std::set<std::pair<int, int>> offered(listed.begin(), listed.end());
@@ -46,8 +49,8 @@ class XorgCatalogue : public testing::TestWithParam<ServerCase> {};
 TEST_P(XorgCatalogue, ListsTheStandardSizesTheServerOffers)
 {
     const ServerCase& c = GetParam();
-    XorgServer server(c.sizes);
-    if (!server.Running())
+    XorgDummyDisplay server(c.sizes);
+    if (!server.Ok())
         GTEST_SKIP() << server.Failure();
 
     XRandRDisplay display(server.Name().c_str());
@@ -126,7 +129,7 @@ class XorgEndings : public Xorg, public testing::WithParamInterface<Ending> {};
 TEST_P(XorgEndings, LeaveTheScreenAtItsStartUpSize)
 {
     const Ending& ending = GetParam();
-    Probe probe(EXIT_PROBE, {"800x600"}, server_->Name());
+    Probe probe(KESTRANE_PROBE, {"restore", "800x600"}, server_->Name());
     ASSERT_TRUE(probe.Started());
     const std::string line = probe.ReadLine();
     int guardPid = 0;

@@ -13,7 +13,7 @@
 #include "core/Palette.h"
 #include "core/Render.h"
 #include "core/ViewWindow.h"
-#include "tests/e2e/XvfbSession.h"
+#include "tests/support/harness/XvfbDisplay.h"
 
 using namespace kestrane;
 
@@ -30,7 +30,7 @@ unsigned Expected(int count) { return count == 0 ? 0u : Rgb(PaletteColor(count, 
 
 class Screen {
 public:
-    explicit Screen(XvfbSession& x) : x_(x) {}
+    explicit Screen(harness::XvfbDisplay& x) : x_(x) {}
     unsigned At(int px, int py) const { return pixels_[static_cast<std::size_t>(py) * width_ + px]; }
     void Take() { pixels_ = x_.Screenshot(width_, height_); }
     // Takes screenshots until `done` holds, for at most `tries` times 50 ms.
@@ -46,7 +46,7 @@ public:
     }
 
 private:
-    XvfbSession& x_;
+    harness::XvfbDisplay& x_;
     std::vector<unsigned> pixels_;
     int width_ = 0, height_ = 0;
 };
@@ -90,7 +90,7 @@ bool JuliaShows(const Screen& s, double cre, double cim)
 
 TEST(RealWindow, TheFirstPageWorksWithoutAMouse)
 {
-    XvfbSession x(1280, 1024);
+    harness::XvfbDisplay x(1280, 1024);
     if (!x.Ok())
         GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
     if (std::system("command -v xdotool >/dev/null") != 0)

@@ -12,7 +12,7 @@
 #include <QImage>
 
 #include "core/Palette.h"
-#include "tests/e2e/XvfbSession.h"
+#include "tests/support/harness/XvfbDisplay.h"
 
 // Last: Xlib's macros clash with the headers above.
 #include <X11/Xatom.h>
@@ -24,7 +24,7 @@ using namespace kestrane;
 // both pictures drawn.
 TEST(RealWindow, ShowsBothPicturesOnAnXServer)
 {
-    XvfbSession x(1280, 1024);
+    harness::XvfbDisplay x(1280, 1024);
     if (!x.Ok())
         GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
 
@@ -76,7 +76,7 @@ TEST(RealWindow, ShowsBothPicturesOnAnXServer)
 // dock matches it to its menu entry by is the one that entry names.
 TEST(RealWindow, CarriesTheProgramsIconAndClass)
 {
-    XvfbSession x(1024, 768);
+    harness::XvfbDisplay x(1024, 768);
     if (!x.Ok())
         GTEST_SKIP() << "no virtual X server (Xvfb) could be started here";
     const pid_t pid = x.Start(KESTRANE_BIN, KESTRANE_RESOURCES);

@@ -12,7 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/e2e/XvfbSession.h"
+#include "tests/support/harness/Process.h"
+#include "tests/support/harness/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
 
@@ -21,17 +22,7 @@ namespace {
 // Runs a shell command; returns its exit status and, in `out`, what it printed.
 int RunCommand(const std::string& command, std::string* out = nullptr)
 {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    std::string text;
-    char buffer[4096];
-    while (const size_t n = fread(buffer, 1, sizeof buffer, pipe))
-        text.append(buffer, n);
-    const int status = pclose(pipe);
-    if (out)
-        *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return harness::Process::Run({"sh", "-c", command}, out);
 }
 
 std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
@@ -155,7 +146,7 @@ TEST(DebianPackage, InstallsEverythingInPlaceAndTheInstalledProgramStarts)
                              " --size 64 " + Quoted(poster), &log), 0) << log;
     EXPECT_TRUE(fs::is_regular_file(poster));
 
-    XvfbSession x(1024, 768);
+    harness::XvfbDisplay x(1024, 768);
     if (!x.Ok())
         GTEST_SKIP() << "the package is fine; no virtual X server (Xvfb) could be started here to run it";
     // Started from elsewhere, the launcher goes to the folder of the theory page and replaces

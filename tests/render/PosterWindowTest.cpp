@@ -16,7 +16,7 @@
 #include "core/PlaceText.h"
 #include "core/ViewWindow.h"
 #include "files/JpegWriter.h"
-#include "tests/window/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "toolkit/RadioGroup.h"
 
 // kestrane-render at the size of the window's pictures draws the window's own pictures: the

@@ -1,26 +1,30 @@
-# Fails when a source outside display/ includes a display server's own headers (Xlib, xcb,
-# Wayland): the toolkit holds controls any platform can run, and the window, the tools and the
-# benchmarks reach the display server only through the display service. Every folder of the tree
-# is read, a new one too; only the tests, which start and read display servers themselves, and
-# build folders are left out.
+# Fails when a source includes a display server's own headers (Xlib, xcb, Wayland) outside the
+# places that speak to one. In the program that is display/ alone: the toolkit holds controls
+# any platform can run, and the window, the renderer, the tools and the benchmarks reach the
+# display server only through the display service. Among the tests, the ones that read a
+# server as a witness may: the tests of display/, the harness and probe that start and watch
+# servers (support/), and the tests that drive the whole program from outside (e2e/, sessions/,
+# accessibility/). Every other folder of the tree is read, a new one too; build folders are left
+# out.
 # cmake -DSOURCE_DIR=<the source tree> -P DisplayServerHeaders.cmake
+set(speakers "^(display|tests/display|tests/support|tests/e2e|tests/sessions|tests/accessibility)/")
 set(offenders "")
-file(GLOB folders RELATIVE ${SOURCE_DIR} LIST_DIRECTORIES true ${SOURCE_DIR}/*)
-foreach(folder ${folders})
-  if(NOT IS_DIRECTORY ${SOURCE_DIR}/${folder} OR folder MATCHES "^(display|tests|build.*|\\..*)$"
-     OR EXISTS ${SOURCE_DIR}/${folder}/CMakeCache.txt)
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.cpp)
+foreach(name ${sources})
+  if(name MATCHES "${speakers}" OR name MATCHES "^\\.")
     continue()
   endif()
-  file(GLOB_RECURSE sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
-  foreach(source ${sources})
-    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<(X11|xcb|wayland)")
-    if(includes)
-      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
-      list(APPEND offenders "${name}: ${includes}")
-    endif()
-  endforeach()
+  # A build folder: a CMakeCache.txt in the top folder of the path.
+  string(REGEX MATCH "^[^/]+" top "${name}")
+  if(EXISTS ${SOURCE_DIR}/${top}/CMakeCache.txt)
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${name} includes REGEX "^[ \t]*#[ \t]*include[ \t]*<(X11|xcb|wayland)")
+  if(includes)
+    list(APPEND offenders "${name}: ${includes}")
+  endif()
 endforeach()
 if(offenders)
   list(JOIN offenders "\n  " text)
-  message(FATAL_ERROR "Display server headers outside display/:\n  ${text}")
+  message(FATAL_ERROR "Display server headers outside the folders that speak to a display server:\n  ${text}")
 endif()
