@@ -1,9 +1,21 @@
 #include "QtScreenDisplay.h"
 
+#include <utility>
+
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "FrameGate.h"
 #include "LateFrame.h"
+
+QtScreenDisplay::QtScreenDisplay(Session session) : session_(session) {}
+
+QtScreenDisplay::QtScreenDisplay(Session session, std::unique_ptr<FrameGate> frames)
+    : session_(session), frames_(std::move(frames))
+{
+}
+
+QtScreenDisplay::~QtScreenDisplay() = default;
 
 QSize QtScreenDisplay::ScreenSize()
 {
