@@ -490,8 +490,12 @@ void TForm1::ManFill()
     const QSize size = Image1->DeviceSize();
     const int W = size.width();
     const int H = size.height();
-    state_.PointGrid.Release();
-    state_.PointGrid.Allocate(W + 1, H + 1);
+    // The render writes every point of the grid, so a grid of the same size is kept as it
+    // is: clearing it again cost the window tens of milliseconds at 4K, on its own thread.
+    if (state_.PointGrid.Columns() != W + 1 || state_.PointGrid.Rows() != H + 1) {
+        state_.PointGrid.Release();
+        state_.PointGrid.Allocate(W + 1, H + 1);
+    }
     if (state_.ApplyZoom) {
         ViewWindow v = state_.ManWindow();
         ApplyZoomCell(v, state_.ManZoomCell, kMandelDefaultWindow);
