@@ -17,10 +17,10 @@
 #include <QUrl>
 
 #include "app/Init.h"
+#include "app/RenderProgress.h"
 #include "core/NineCells.h"
 #include "core/Place.h"
 #include "core/Preview.h"
-#include "display/restore/ExitSignals.h"
 #include "display/service/DisplayService.h"
 #include "display/service/Resolution.h"
 #include "documents/HtmlViewer.h"
@@ -102,6 +102,7 @@ void DrawHighlight(PictureSurface* p, int code, int a)
 TForm1::TForm1(DisplayService& display, QWidget* parent) : QWidget(parent), display_(display)
 {
     BuildControls();
+    progress_ = std::make_unique<RenderProgress>(*Gauge1, display_.Frames());
     ConnectHandlers();
     new ResizeSettler(this, Guarded([this] { FormResize(); }));
     display_.WatchLateFrame(this,
@@ -315,7 +316,7 @@ void TForm1::BuildControls()
 
 void TForm1::ConnectHandlers()
 {
-    connect(Gauge1, &Gauge::FrameDue, this, [this] { MarkUnshownColumns(); });
+    connect(Gauge1, &Gauge::FrameDue, this, [this] { progress_->FrameDue(); });
     connect(Image1, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image1MouseMove(x, y); }));
     connect(Image1, &PictureSurface::MouseDown, this,
             Guarded([this](int x, int y) { Recorded([&] { Image1MouseDown(x, y); }); }));
@@ -454,22 +455,6 @@ Color TForm1::SetColor(int count)
     return PaletteColor(count, state_.ColorCount, RadioGroup2->ItemIndex());
 }
 
-void TForm1::PaintColumn(PictureSurface* picture, int x, int width)
-{
-    // An exit signal that came during the render is served here, between two columns: the
-    // display comes back and the program ends without waiting for the rest of the picture.
-    ExitSignals::ServePending();
-    if (Application::Ending())
-        throw HandlerInterrupted{};
-
-    if (x < width) {
-        unshown_.picture = picture;
-        unshown_.first = std::min(unshown_.first, x);
-        unshown_.last = std::max(unshown_.last, x);
-    }
-    Gauge1->AddProgress(1);
-}
-
 TForm1::SurfacePixels TForm1::PixelsOf(PictureSurface* picture)
 {
     // bits() sizes and detaches the image here, on the window's thread; the workers then
@@ -498,19 +483,6 @@ void TForm1::PrepareColours()
         colours_[static_cast<std::size_t>(n)] = PictureSurface::ToRgb(SetColor(n));
 }
 
-void TForm1::MarkUnshownColumns()
-{
-    // Columns finish in no fixed order, but close together: the span between the first and the
-    // last one drawn since the last frame is nearly all new.
-    if (unshown_.picture && unshown_.last >= unshown_.first) {
-        const qreal ratio = unshown_.picture->Surface().devicePixelRatio();
-        const QRectF columns(unshown_.first / ratio, 0, (unshown_.last - unshown_.first + 1) / ratio,
-                             unshown_.picture->height());
-        unshown_.picture->update(columns.toAlignedRect());
-    }
-    unshown_ = {};
-}
-
 void TForm1::ManFill()
 {
     // Pictures are computed at the screen's own pixels: at a device pixel ratio above 1 the
@@ -518,8 +490,12 @@ void TForm1::ManFill()
     const QSize size = Image1->DeviceSize();
     const int W = size.width();
     const int H = size.height();
-    state_.PointGrid.Release();
-    state_.PointGrid.Allocate(W + 1, H + 1);
+    // The render writes every point of the grid, so a grid of the same size is kept as it
+    // is: clearing it again cost the window tens of milliseconds at 4K, on its own thread.
+    if (state_.PointGrid.Columns() != W + 1 || state_.PointGrid.Rows() != H + 1) {
+        state_.PointGrid.Release();
+        state_.PointGrid.Allocate(W + 1, H + 1);
+    }
     if (state_.ApplyZoom) {
         ViewWindow v = state_.ManWindow();
         ApplyZoomCell(v, state_.ManZoomCell, kMandelDefaultWindow);
@@ -533,17 +509,22 @@ void TForm1::ManFill()
     PrepareColours();
     // The workers colour each column as they finish it: the window's thread only counts
     // columns and shows them.
-    pool_.Run(
-        W + 1,
-        [&](int x) {
-            thread_local std::vector<int> counts;
-            counts.resize(static_cast<std::size_t>(H) + 1);
-            MandelColumn(view, W, H, x, limit, counts.data(), state_.PointGrid.Column(x));
-            ColourColumn(pixels, x, H, counts.data());
-        },
-        [&](int x) { PaintColumn(Image1, x, pixels.width); });
-    unshown_ = {};
-    Image1->update();
+    progress_->Begin(Image1, W + 1, pixels.width);
+    try {
+        pool_.Run(
+            W + 1,
+            [&](int x) {
+                thread_local std::vector<int> counts;
+                counts.resize(static_cast<std::size_t>(H) + 1);
+                MandelColumn(view, W, H, x, limit, counts.data(), state_.PointGrid.Column(x));
+                ColourColumn(pixels, x, H, counts.data());
+            },
+            *progress_);
+    } catch (...) {
+        progress_->End();
+        throw;
+    }
+    progress_->End();
     inputClock_->RenderEnded();
     PictureRedrawn(Image1);
 }
@@ -563,17 +544,22 @@ void TForm1::JullFill()
     const double cre = state_.CRe, cim = state_.CIm;
     const SurfacePixels pixels = PixelsOf(Image2);
     PrepareColours();
-    pool_.Run(
-        H + 1,
-        [&](int x) {
-            thread_local std::vector<int> counts;
-            counts.resize(static_cast<std::size_t>(H) + 1);
-            JuliaColumn(view, H, x, cre, cim, limit, counts.data());
-            ColourColumn(pixels, x, H, counts.data());
-        },
-        [&](int x) { PaintColumn(Image2, x, pixels.width); });
-    unshown_ = {};
-    Image2->update();
+    progress_->Begin(Image2, H + 1, pixels.width);
+    try {
+        pool_.Run(
+            H + 1,
+            [&](int x) {
+                thread_local std::vector<int> counts;
+                counts.resize(static_cast<std::size_t>(H) + 1);
+                JuliaColumn(view, H, x, cre, cim, limit, counts.data());
+                ColourColumn(pixels, x, H, counts.data());
+            },
+            *progress_);
+    } catch (...) {
+        progress_->End();
+        throw;
+    }
+    progress_->End();
     inputClock_->RenderEnded();
     PictureRedrawn(Image2);
     StatusBar1->show();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <climits>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +32,7 @@ class PageControl;
 class PaintBox;
 class PictureSurface;
 class RadioGroup;
+class RenderProgress;
 class SavePictureDialog;
 class StatusLine;
 class TabSheet;
@@ -197,13 +197,8 @@ private:
     // Colours one computed column into the surface's pixels; runs on the worker that computed
     // it, and reads only the colours PrepareColours made before the render.
     void ColourColumn(const SurfacePixels& pixels, int x, int height, const int* counts) const;
-    // One coloured column joins the next frame and advances the gauge. Between two columns the
-    // render ends early, by HandlerInterrupted, when the program is to end.
-    void PaintColumn(PictureSurface* picture, int x, int width);
     // The colour of every count the render can give, from SetColor, in the surface's format.
     void PrepareColours();
-    // The columns drawn since the screen last showed them join the gauge's next frame.
-    void MarkUnshownColumns();
     // Both pictures again at a new size, each in its own view window and with the same C:
     // ApplyZoom is left off; the caller sets it as its handler needs. The sketch box shows the
     // last point's sketch again at its new size.
@@ -236,13 +231,8 @@ private:
     kestrane::ColumnPool pool_;
     // The point the sketch box shows, once the mouse has been over the Mandelbrot picture.
     std::optional<kestrane::ComplexPoint> sketchPoint_;
-    // The columns of the picture being rendered that were drawn since the last frame.
-    struct UnshownColumns {
-        PictureSurface* picture = nullptr;
-        int first = INT_MAX;
-        int last = -1;
-    };
-    UnshownColumns unshown_;
+    // Where the render in progress reports its columns.
+    std::unique_ptr<RenderProgress> progress_;
     std::vector<QRgb> colours_;
     // The places shown, and the zoom trails of the place shown now.
     kestrane::History history_{kestrane::Visit{{}, {}, {}}};

@@ -7,6 +7,9 @@
 // and KWin's at 1920 x 1080. The program's window runs
 // there (the frames part of tests/support/probe) and is driven as a user drives it:
 //   - a change of the colour count, 32 <-> 64 (both pictures are rendered again);
+//   - a change to 1024 colours from 32 or 64 (both pictures again, the black points sixteen
+//     times dearer); the count then goes back, unmeasured, and the plain loop sits this one
+//     out: it would take most of a minute a round at the larger sizes;
 //   - a click near the left edge of the Mandelbrot picture (a cheap Julia set);
 //   - at 1024 colours, mouse moves over the Mandelbrot picture with the orbit view on and off
 //     (the readout, the sketch and, when on, the orbit's layers), the two taking turns.
@@ -116,6 +119,11 @@ std::string Load()
 
 void Report(const char* what, const Times& window, const Times& fast, const Times& plain)
 {
+    if (plain.ms.empty()) {
+        std::printf("  %-22s window %8.1f ms (median %8.1f) | renderers %8.1f ms (%8.1f) | window / renderers %5.2f\n",
+                    what, window.Min(), window.Median(), fast.Min(), fast.Median(), window.Min() / fast.Min());
+        return;
+    }
     std::printf("  %-22s window %8.1f ms (median %8.1f) | renderers %8.1f ms (%8.1f) | plain loop, one thread "
                 "%8.1f ms (%8.1f) | window / renderers %5.2f | window / plain loop %5.2f\n",
                 what, window.Min(), window.Median(), fast.Min(), fast.Median(), plain.Min(), plain.Median(),
@@ -156,7 +164,7 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
     // A first click sets C, which the colour changes then render the Julia set for.
     const Done first = click("julia");
     const double cre = first.cre, cim = first.cim;
-    Times colourWindow, colourFast, colourPlain, juliaWindow, juliaFast, juliaPlain;
+    Times colourWindow, colourFast, colourPlain, juliaWindow, juliaFast, juliaPlain, manyWindow, manyFast;
     for (int round = 0; round < rounds; ++round) {
         // Each round changes the colour count, 32 and 64 in turn; the order within a round rotates.
         const int colours = round % 2 == 0 ? 64 : 32;
@@ -165,10 +173,13 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
             case 0:
                 colourWindow.ms.push_back(click("colours " + std::to_string(colours)).ms);
                 juliaWindow.ms.push_back(click("julia").ms);
+                manyWindow.ms.push_back(click("colours 1024").ms);
+                click("colours " + std::to_string(colours));
                 break;
             case 1:
                 colourFast.ms.push_back(Compute(mandel, julia, colours, cre, cim, false, pool, true));
                 juliaFast.ms.push_back(Compute(mandel, julia, colours, cre, cim, false, pool, false));
+                manyFast.ms.push_back(Compute(mandel, julia, 1024, cre, cim, false, pool, true));
                 break;
             default:
                 colourPlain.ms.push_back(Compute(mandel, julia, colours, cre, cim, true, pool, true));
@@ -204,6 +215,7 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
                 room.name.c_str(), mandel, julia, startup, startupStalls);
     Report("colour count 32 <-> 64", colourWindow, colourFast, colourPlain);
     Report("Julia click, left edge", juliaWindow, juliaFast, juliaPlain);
+    Report("colour count to 1024", manyWindow, manyFast, Times{});
     std::printf("  %-22s orbit view off %6.2f ms (median %6.2f) | on %6.2f ms (%6.2f) | on / off %5.2f\n",
                 "mouse move, 1024", movesOff.Min(), movesOff.Median(), movesOn.Min(), movesOn.Median(),
                 movesOn.Min() / movesOff.Min());

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/ColumnSink.h"
+
 namespace kestrane {
 
 // Runs the columns of one picture on all cores. `compute(x)` may run on any thread and must
@@ -38,6 +40,8 @@ public:
 
     void Run(int columns, const std::function<void(int)>& compute,
              const std::function<void(int)>& done);
+    // The same, each finished column going to `sink`.
+    void Run(int columns, const std::function<void(int)>& compute, ColumnSink& sink);
 
 private:
     void Work();

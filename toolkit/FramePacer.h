@@ -1,9 +1,6 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
-
-class QWidget;
 
 // When work that holds the user-interface thread (a render, column after column) may show its
 // progress on the screen. The work reports far more often than anyone can see: a picture has
@@ -11,8 +8,8 @@ class QWidget;
 // wait for the X server, or on Wayland for the compositor to hand a buffer back, after every
 // column. So a frame goes out only when what it shows has changed (the caller knows that), no
 // sooner than kInterval after the one before, and only when the display has taken the one
-// before: a frame the display is not ready for is skipped, never waited for. The decisions
-// take the time as a value and keep no clock of their own.
+// before (FrameGate): a frame the display is not ready for is skipped, never waited for. The
+// decisions take the time as a value and keep no clock of their own.
 class FramePacer {
 public:
     using Clock = std::chrono::steady_clock;
@@ -27,12 +24,6 @@ public:
         last_ = now;
         shown_ = true;
     }
-
-    // The display's word on whether it has taken the last frame of `window`'s top-level
-    // window. A display that cannot tell (X11, offscreen) leaves it unset: always ready.
-    using ReadyCheck = std::function<bool(QWidget& window)>;
-    static void SetDisplayReady(ReadyCheck check);
-    static bool DisplayReady(QWidget& window);
 
 private:
     Clock::time_point last_{};

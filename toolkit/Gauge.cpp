@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "toolkit/AccessibleFactory.h"
+#include "toolkit/FrameGate.h"
 
 Gauge::Gauge(QWidget* parent) : QWidget(parent) { InstallAccessibleFactory(); }
 
@@ -36,7 +37,7 @@ void Gauge::Present()
         return;
     // The latest state reaches the screen in any case, at the latest when the loop runs again.
     update();
-    if (!isVisible() || !pacer_.Due(FramePacer::Clock::now()) || !FramePacer::DisplayReady(*window()))
+    if (!isVisible() || !pacer_.Due(FramePacer::Clock::now()) || (gate_ && !gate_->Ready(*window())))
         return;
     emit FrameDue();
     // One synchronous paint of everything marked in the window, and one flush of it.

@@ -4,12 +4,14 @@
 
 #include "toolkit/FramePacer.h"
 
+class FrameGate;
+
 // A horizontal progress gauge: navy bar on white, a border, the percentage done as text.
 // Progress is held between 0 and the maximum; lowering the maximum lowers the progress.
 //
 // Renders hold the event loop, so the gauge shows itself while they run: every change of the
 // progress is kept, and a change of the percentage shown goes to the screen at once when the
-// pacer allows a frame (see FramePacer); otherwise it waits for the next frame, or for the
+// pacer and the display's gate allow a frame (see FramePacer); otherwise it waits for the next frame, or for the
 // event loop once the render has ended. Just before such a frame the gauge announces it
 // (FrameDue), so that what the render drew elsewhere in the window joins the same frame.
 class Gauge : public QWidget {
@@ -24,6 +26,9 @@ public:
     void SetProgress(int v);
     void AddProgress(int v) { SetProgress(progress_ + v); }
     int PercentDone() const;
+    // The display's gate for the frames this gauge sends; none (the default) lets every
+    // frame the pacer allows go out. The gate outlives the gauge or is reset before it goes.
+    void SetFrameGate(FrameGate* gate) { gate_ = gate; }
 
 signals:
     // A frame is about to go out while the event loop is held; mark what else should be in it.
@@ -42,4 +47,5 @@ private:
     int shownPercent_ = -1;  // the percentage on the screen, -1 before the first paint
     int spokenPercent_ = 0;  // the percentage a screen reader was last told of
     FramePacer pacer_;
+    FrameGate* gate_ = nullptr;
 };

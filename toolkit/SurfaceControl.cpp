@@ -1,5 +1,7 @@
 #include "toolkit/SurfaceControl.h"
 
+#include <cmath>
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -76,7 +78,15 @@ void SurfaceControl::paintEvent(QPaintEvent* e)
     QPainter p(this);
     // The part of the image under the dirty rectangle, device pixel for device pixel.
     const qreal ratio = image_.devicePixelRatio();
-    const QRectF area(e->rect());
+    QRectF area(e->rect());
+    if (finishedColumns_) {
+        // Whole pixels of the control only: one that also covers an unfinished device column
+        // waits for a later paint.
+        const int finished = static_cast<int>(std::floor(*finishedColumns_ / ratio));
+        area = area.intersected(QRectF(0, 0, finished, height()));
+        if (area.isEmpty())
+            return;
+    }
     p.drawImage(area, image_, QRectF(area.topLeft() * ratio, area.size() * ratio));
 }
 

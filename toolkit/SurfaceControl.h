@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -33,6 +35,11 @@ public:
     QImage& Surface();
     static QRgb ToRgb(kestrane::Color c);
 
+    // While other threads write the image column by column, paints read only its first
+    // `columns` device columns, which are finished; the rest of what a paint covers keeps what
+    // the screen showed before. None (the default) lets paints read the whole image.
+    void SetFinishedColumns(std::optional<int> columns) { finishedColumns_ = columns; }
+
 signals:
     void MouseMove(int x, int y);
 
@@ -48,4 +55,5 @@ private:
 
     mutable QImage image_;
     QColor ground_;
+    std::optional<int> finishedColumns_;
 };

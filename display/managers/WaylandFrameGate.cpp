@@ -12,17 +12,23 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include "toolkit/FramePacer.h"
-
 namespace {
 
 // One gate for the program's one main window; the frame callbacks come on a queue of its own,
 // which only this thread dispatches.
-class Gate {
+class Gate : public FrameGate {
 public:
     explicit Gate(wl_display* display) : display_(display), queue_(wl_display_create_queue(display)) {}
+    ~Gate() override
+    {
+        if (pending_)
+            wl_callback_destroy(pending_);
+        wl_event_queue_destroy(queue_);
+    }
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
 
-    bool Ready(QWidget& window)
+    bool Ready(QWidget& window) override
     {
         ReadWithoutWaiting();
         if (pending_) {
@@ -85,19 +91,20 @@ private:
 
 }  // namespace
 
-void InstallWaylandFrameGate()
+std::unique_ptr<FrameGate> MakeWaylandFrameGate()
 {
     auto* native = QGuiApplication::platformNativeInterface();
     auto* display = native ? static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display")) : nullptr;
     if (!display)
-        return;
-    // Lives as long as the program: Qt's connection does too.
-    static Gate gate(display);
-    FramePacer::SetDisplayReady([](QWidget& window) { return gate.Ready(window); });
+        return nullptr;
+    return std::make_unique<Gate>(display);
 }
 
 #else
 
-void InstallWaylandFrameGate() {}
+std::unique_ptr<FrameGate> MakeWaylandFrameGate()
+{
+    return nullptr;
+}
 
 #endif

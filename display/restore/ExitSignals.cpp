@@ -143,8 +143,8 @@ ExitSignals* ExitSignals::Current()
 
 void ExitSignals::ServePending()
 {
-    if (pending && instance)
-        instance->Drain();
+    if (pending && instance == this)
+        Drain();
 }
 
 void ExitSignals::Drain()

@@ -38,7 +38,7 @@ public:
 
     // When a signal has come and not been served, serves it now, on the calling (the loop's)
     // thread: Received is emitted before this returns.
-    static void ServePending();
+    void ServePending();
 
 signals:
     void Received(int signal);

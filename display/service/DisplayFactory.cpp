@@ -23,9 +23,8 @@ std::unique_ptr<DisplayService> MakeDisplayService()
         return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::X);
     }
     if (platform.startsWith(QLatin1String("wayland"))) {
-        InstallWaylandFrameGate();
         // A Wayland client learns neither the panels nor its place: the compositor sizes it.
-        return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::Wayland);
+        return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::Wayland, MakeWaylandFrameGate());
     }
     return std::make_unique<QtScreenDisplay>(QtScreenDisplay::Session::Plain);
 }

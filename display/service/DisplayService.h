@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+class FrameGate;
 class QWidget;
 
 // What the program needs of the display: the screen's size, read afresh at every call,
@@ -56,4 +57,8 @@ public:
         (void)window;
         (void)room;
     }
+    // Whether the display has taken a window's last frame, for work that holds the event loop
+    // and sends frames meanwhile; none where every frame may go out (X11, offscreen). Lives as
+    // long as the service.
+    virtual FrameGate* Frames() { return nullptr; }
 };

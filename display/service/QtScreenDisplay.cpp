@@ -1,9 +1,21 @@
 #include "display/service/QtScreenDisplay.h"
 
+#include <utility>
+
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "display/managers/LateFrame.h"
+#include "toolkit/FrameGate.h"
+
+QtScreenDisplay::QtScreenDisplay(Session session) : session_(session) {}
+
+QtScreenDisplay::QtScreenDisplay(Session session, std::unique_ptr<FrameGate> frames)
+    : session_(session), frames_(std::move(frames))
+{
+}
+
+QtScreenDisplay::~QtScreenDisplay() = default;
 
 QSize QtScreenDisplay::ScreenSize()
 {

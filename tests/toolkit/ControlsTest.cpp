@@ -1,10 +1,14 @@
+#include <optional>
+
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include "toolkit/FrameGate.h"
 #include "toolkit/Gauge.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/KeyPressFilter.h"
@@ -56,6 +60,35 @@ TEST(PictureSurface, LineToStopsShortOfItsEndAndThePenLasts)
     EXPECT_EQ(p.Bitmap24().pixel(1, 1), qRgb(200, 10, 20));
 }
 
+// Paints the surface over white, without a background of its own: what a paint leaves out
+// stays white.
+QImage PaintedOverWhite(QWidget& w)
+{
+    QImage target(w.size(), QImage::Format_RGB32);
+    target.fill(Qt::white);
+    w.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+    return target;
+}
+
+// While workers write a picture, a paint reads only the columns they have finished.
+TEST(PictureSurface, PaintsOnlyFinishedColumnsWhileAPictureIsWritten)
+{
+    struct Case {
+        std::optional<int> finished;
+        int painted;
+    };
+    for (const Case c : {Case{std::nullopt, 10}, Case{0, 0}, Case{3, 3}, Case{10, 10}, Case{11, 10}}) {
+        SCOPED_TRACE(c.finished ? *c.finished : -1);
+        PictureSurface p;
+        p.resize(10, 4);
+        p.Surface().fill(QColor(Qt::red));
+        p.SetFinishedColumns(c.finished);
+        const QImage shown = PaintedOverWhite(p);
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(shown.pixelColor(x, 2), x < c.painted ? QColor(Qt::red) : QColor(Qt::white)) << x;
+    }
+}
+
 TEST(Gauge, HoldsProgressWithinItsMaximum)
 {
     Gauge g;
@@ -98,11 +131,17 @@ TEST(Gauge, ShowsAtMostOneFrameForEachPercentAndTheLastStateAtTheEnd)
             return false;
         }
     };
+    struct FixedGate : FrameGate {
+        bool ready = true;
+        bool Ready(QWidget&) override { return ready; }
+    };
     for (const bool displayReady : {true, false}) {
         SCOPED_TRACE(displayReady ? "display ready" : "display holding the last frame");
-        FramePacer::SetDisplayReady([displayReady](QWidget&) { return displayReady; });
+        FixedGate gate;
+        gate.ready = displayReady;
         QWidget window;
         auto* g = new Gauge(&window);
+        g->SetFrameGate(&gate);
         g->resize(300, 19);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -123,7 +162,6 @@ TEST(Gauge, ShowsAtMostOneFrameForEachPercentAndTheLastStateAtTheEnd)
             EXPECT_EQ(counter.paints, 1);
         }
     }
-    FramePacer::SetDisplayReady(nullptr);
 }
 
 TEST(RadioGroup, ClickFiresOnlyWhenTheSelectionChanges)
