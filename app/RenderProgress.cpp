@@ -45,7 +45,7 @@ void RenderProgress::Finished(int x)
     gauge_.AddProgress(1);
 }
 
-void RenderProgress::FrameDue()
+void RenderProgress::MarkFrame()
 {
     const int upTo = std::min(settled_, width_);
     if (!picture_ || upTo <= shown_)

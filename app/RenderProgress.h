@@ -27,7 +27,7 @@ public:
     void Begin(PictureSurface* picture, int columns, int width);
     void Finished(int x) override;
     // Marks the columns finished since the last frame for the frame about to go out.
-    void FrameDue();
+    void MarkFrame();
     // The render is over, run to its end or cut short: the whole picture is shown again.
     void End();
 

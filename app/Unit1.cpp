@@ -316,7 +316,7 @@ void TForm1::BuildControls()
 
 void TForm1::ConnectHandlers()
 {
-    connect(Gauge1, &Gauge::FrameDue, this, [this] { progress_->FrameDue(); });
+    connect(Gauge1, &Gauge::FrameDue, this, [this] { progress_->MarkFrame(); });
     connect(Image1, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image1MouseMove(x, y); }));
     connect(Image1, &PictureSurface::MouseDown, this,
             Guarded([this](int x, int y) { Recorded([&] { Image1MouseDown(x, y); }); }));

@@ -48,7 +48,7 @@ TEST(RenderProgress, FramesShowOnlyTheRunOfFinishedColumnsFromTheLeft)
     for (const Step s : {Step{2, 0}, Step{0, 1}, Step{1, 3}, Step{6, 3}, Step{4, 3}, Step{3, 5}, Step{5, 6}}) {
         SCOPED_TRACE(s.finished);
         progress.Finished(s.finished);
-        progress.FrameDue();
+        progress.MarkFrame();
         EXPECT_EQ(ShownColumns(*picture), s.shown);
         EXPECT_EQ(gauge->Progress(), ++steps);
     }
