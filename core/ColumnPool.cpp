@@ -4,7 +4,59 @@
 #include <exception>
 #include <system_error>
 
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#endif
+
 namespace kestrane {
+
+namespace {
+
+#if defined(__linux__)
+// For one picture, keeps the pool's threads off the processor the caller is computing on, then
+// lets them run anywhere the caller may. The kernel queues a woken thread beside the thread
+// that woke it unless it sees an idle processor sharing a cache with that one, and a virtual
+// machine often shows no shared cache: a worker then waited behind the caller for up to a
+// scheduler tick while the other processor stood idle, a third of a small picture's time.
+class KeptOffCaller {
+public:
+    explicit KeptOffCaller(std::vector<std::thread>& threads)
+    {
+        if (threads.empty() || sched_getaffinity(0, sizeof allowed_, &allowed_) != 0)
+            return;
+        cpu_set_t others = allowed_;
+        const int here = sched_getcpu();
+        if (here < 0 || here >= CPU_SETSIZE || !CPU_ISSET(here, &others))
+            return;
+        CPU_CLR(here, &others);
+        if (CPU_COUNT(&others) == 0)
+            return;  // the caller may use one processor only: nowhere else to go
+        threads_ = &threads;
+        for (std::thread& t : threads)
+            pthread_setaffinity_np(t.native_handle(), sizeof others, &others);
+    }
+    ~KeptOffCaller()
+    {
+        if (threads_)
+            for (std::thread& t : *threads_)
+                pthread_setaffinity_np(t.native_handle(), sizeof allowed_, &allowed_);
+    }
+    KeptOffCaller(const KeptOffCaller&) = delete;
+    KeptOffCaller& operator=(const KeptOffCaller&) = delete;
+
+private:
+    std::vector<std::thread>* threads_ = nullptr;
+    cpu_set_t allowed_{};
+};
+#else
+class KeptOffCaller {
+public:
+    explicit KeptOffCaller(std::vector<std::thread>&) {}
+};
+#endif
+
+}  // namespace
 
 ColumnPool::ColumnPool()
     : ColumnPool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())))
@@ -74,6 +126,7 @@ void ColumnPool::Run(int columns, const std::function<void(int)>& compute,
         finished_.clear();
         ++job_;
     }
+    const KeptOffCaller keptOff(workers_);
     jobReady_.notify_all();
 
     // The caller takes columns from the same counter as the workers and, between two of its

@@ -20,7 +20,10 @@ namespace kestrane {
 // pool of N threads keeps N - 1 of its own. Columns are handed out one at a time from a shared
 // counter: black columns cost far more than others, and whoever is free takes the next one,
 // so all cores stay busy to the end of the picture. The order in which columns finish, and
-// so the order of the done calls, is not fixed.
+// so the order of the done calls, is not fixed. While a picture runs, the pool's threads keep
+// off the processor the caller started it on (where the system lets a program say so), so
+// that no worker waits in line behind the caller while another processor is idle; between
+// pictures they may run wherever the caller may.
 //
 // compute must not throw. An exception from done stops the handing out of further columns;
 // Run waits for the columns already started and then passes the exception on. Run is not

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "core/ColumnPool.h"
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace kestrane {
 namespace {
@@ -95,6 +100,71 @@ TEST(ColumnPool, ExceptionFromDoneEndsThePictureAndThePoolGoesOn)
         EXPECT_FALSE(computedAfterReturn.load());
     }
 }
+
+#if defined(__linux__)
+// While a picture runs, the workers may use every processor the caller may, but one: the one
+// the caller computes on. A caller held to a single processor leaves them where they were.
+// Between pictures they follow the caller's processors again. Each case sets the calling
+// thread's processors and reads the workers' own from inside their columns.
+TEST(ColumnPool, WorkersKeepOffTheCallersProcessorDuringAPicture)
+{
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            processors.push_back(cpu);
+    if (processors.size() < 2)
+        GTEST_SKIP() << "this test may use only one processor";
+
+    const auto hold = [](std::vector<int> cpus) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (const int cpu : cpus)
+            CPU_SET(cpu, &set);
+        return sched_setaffinity(0, sizeof set, &set) == 0;
+    };
+    ColumnPool pool(3);
+    const struct {
+        const char* what;
+        std::vector<int> caller;
+        int workerProcessors;  // how many processors a worker may use during the picture
+    } cases[] = {
+        {"every processor", processors, static_cast<int>(processors.size()) - 1},
+        {"two processors", {processors[0], processors[1]}, 1},
+        {"one processor: the workers stay as the last picture left them", {processors[1]}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(hold(c.caller));
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<int> workerColumns{0}, wrongMasks{0};
+        std::vector<std::atomic<int>> computed(400);
+        pool.Run(
+            400,
+            [&](int x) {
+                computed[x].fetch_add(1);
+                if (std::this_thread::get_id() == caller) {
+                    // The caller leaves the rest to the workers until one of them has read its mask.
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (workerColumns.load() == 0 && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                    return;
+                }
+                cpu_set_t mine;
+                if (sched_getaffinity(0, sizeof mine, &mine) != 0 || CPU_COUNT(&mine) != c.workerProcessors)
+                    ++wrongMasks;
+                ++workerColumns;
+            },
+            [](int) {});
+        for (int x = 0; x < 400; ++x)
+            ASSERT_EQ(computed[x].load(), 1) << "column " << x;
+        EXPECT_GT(workerColumns.load(), 0);
+        EXPECT_EQ(wrongMasks.load(), 0) << "of " << workerColumns.load() << " columns on the workers";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+}
+#endif
 
 }  // namespace
 }  // namespace kestrane
