@@ -463,15 +463,53 @@ TForm1::SurfacePixels TForm1::PixelsOf(PictureSurface* picture)
     return {img.bits(), img.bytesPerLine(), img.width(), img.height()};
 }
 
-void TForm1::ColourColumn(const SurfacePixels& pixels, int x, int height, const int* counts) const
+void TForm1::ColourBand(const SurfacePixels& pixels, int x0, int columns, int height, const int* counts) const
 {
-    if (x >= pixels.width)
-        return;
-    // Row `height` lies one pixel below the surface and draws nothing.
+    // Row `height` lies one pixel below the surface and draws nothing; so do columns right of it.
     const int rows = std::min(height, pixels.height);
-    uchar* line = pixels.bits + static_cast<std::size_t>(x) * sizeof(QRgb);
-    for (int y = 0; y < rows; ++y, line += pixels.bytesPerLine)
-        *reinterpret_cast<QRgb*>(line) = colours_[static_cast<std::size_t>(counts[y])];
+    const int width = std::min(columns, pixels.width - x0);
+    const std::size_t stride = static_cast<std::size_t>(height) + 1;
+    for (int y = 0; y < rows; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(pixels.bits + static_cast<std::size_t>(y) * pixels.bytesPerLine) + x0;
+        for (int i = 0; i < width; ++i)
+            line[i] = colours_[static_cast<std::size_t>(counts[static_cast<std::size_t>(i) * stride + y])];
+    }
+}
+
+void TForm1::RenderColumns(PictureSurface* picture, int columns, int height,
+                           const std::function<void(int x, int* counts)>& column)
+{
+    const SurfacePixels pixels = PixelsOf(picture);
+    PrepareColours();
+    // The workers take the columns a band at a time and colour each band as they finish it,
+    // a row at a time: the window's thread only counts columns and shows them. Two workers
+    // colouring neighbouring columns at once would write into the same cache lines of the
+    // surface, row after row, and take them from each other's cores at every pixel.
+    progress_->Begin(picture, columns, pixels.width);
+    const int bands = (columns + kBand - 1) / kBand;
+    const std::size_t stride = static_cast<std::size_t>(height) + 1;
+    try {
+        pool_.Run(
+            bands,
+            [&](int band) {
+                thread_local std::vector<int> counts;
+                counts.resize(kBand * stride);
+                const int x0 = band * kBand;
+                const int n = std::min(kBand, columns - x0);
+                for (int i = 0; i < n; ++i)
+                    column(x0 + i, &counts[static_cast<std::size_t>(i) * stride]);
+                ColourBand(pixels, x0, n, height, counts.data());
+            },
+            [&](int band) {
+                const int x0 = band * kBand;
+                for (int x = x0; x < std::min(columns, x0 + kBand); ++x)
+                    progress_->Finished(x);
+            });
+    } catch (...) {
+        progress_->End();
+        throw;
+    }
+    progress_->End();
 }
 
 void TForm1::PrepareColours()
@@ -505,26 +543,9 @@ void TForm1::ManFill()
 
     const ViewWindow view = state_.ManWindow();
     const int limit = state_.ColorCount;
-    const SurfacePixels pixels = PixelsOf(Image1);
-    PrepareColours();
-    // The workers colour each column as they finish it: the window's thread only counts
-    // columns and shows them.
-    progress_->Begin(Image1, W + 1, pixels.width);
-    try {
-        pool_.Run(
-            W + 1,
-            [&](int x) {
-                thread_local std::vector<int> counts;
-                counts.resize(static_cast<std::size_t>(H) + 1);
-                MandelColumn(view, W, H, x, limit, counts.data(), state_.PointGrid.Column(x));
-                ColourColumn(pixels, x, H, counts.data());
-            },
-            *progress_);
-    } catch (...) {
-        progress_->End();
-        throw;
-    }
-    progress_->End();
+    RenderColumns(Image1, W + 1, H, [&](int x, int* counts) {
+        MandelColumn(view, W, H, x, limit, counts, state_.PointGrid.Column(x));
+    });
     inputClock_->RenderEnded();
     PictureRedrawn(Image1);
 }
@@ -542,24 +563,7 @@ void TForm1::JullFill()
     const ViewWindow view = state_.JulWindow();
     const int limit = state_.ColorCount;
     const double cre = state_.CRe, cim = state_.CIm;
-    const SurfacePixels pixels = PixelsOf(Image2);
-    PrepareColours();
-    progress_->Begin(Image2, H + 1, pixels.width);
-    try {
-        pool_.Run(
-            H + 1,
-            [&](int x) {
-                thread_local std::vector<int> counts;
-                counts.resize(static_cast<std::size_t>(H) + 1);
-                JuliaColumn(view, H, x, cre, cim, limit, counts.data());
-                ColourColumn(pixels, x, H, counts.data());
-            },
-            *progress_);
-    } catch (...) {
-        progress_->End();
-        throw;
-    }
-    progress_->End();
+    RenderColumns(Image2, H + 1, H, [&](int x, int* counts) { JuliaColumn(view, H, x, cre, cim, limit, counts); });
     inputClock_->RenderEnded();
     PictureRedrawn(Image2);
     StatusBar1->show();

@@ -194,9 +194,17 @@ private:
         int height;
     };
     static SurfacePixels PixelsOf(PictureSurface* picture);
-    // Colours one computed column into the surface's pixels; runs on the worker that computed
-    // it, and reads only the colours PrepareColours made before the render.
-    void ColourColumn(const SurfacePixels& pixels, int x, int height, const int* counts) const;
+    // Renders `columns` columns of `height` + 1 points into `picture`: `column(x, counts)`
+    // computes the escape counts of column x on any worker; they are coloured there, and every
+    // finished column goes to the window's RenderProgress.
+    void RenderColumns(PictureSurface* picture, int columns, int height,
+                       const std::function<void(int x, int* counts)>& column);
+    // The columns a worker takes at a time: sixteen pixels of a row fill a cache line.
+    static constexpr int kBand = 16;
+    // Colours `columns` computed columns from x0 on into the surface's pixels, a row at a time;
+    // `counts` holds them one after the other, height + 1 each. Runs on the worker that
+    // computed them, and reads only the colours PrepareColours made before the render.
+    void ColourBand(const SurfacePixels& pixels, int x0, int columns, int height, const int* counts) const;
     // The colour of every count the render can give, from SetColor, in the surface's format.
     void PrepareColours();
     // Both pictures again at a new size, each in its own view window and with the same C:
