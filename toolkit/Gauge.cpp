@@ -20,6 +20,9 @@ void Gauge::SetMaxValue(int v)
 void Gauge::SetProgress(int v)
 {
     const int held = std::clamp(v, 0, max_);
+    // An empty bar is where a render starts (the handlers set it so first).
+    if (held == 0)
+        pacer_.Began(FramePacer::Clock::now());
     if (held == progress_)
         return;
     progress_ = held;

@@ -11,9 +11,11 @@ class FrameGate;
 //
 // Renders hold the event loop, so the gauge shows itself while they run: every change of the
 // progress is kept, and a change of the percentage shown goes to the screen at once when the
-// pacer and the display's gate allow a frame (see FramePacer); otherwise it waits for the next frame, or for the
-// event loop once the render has ended. Just before such a frame the gauge announces it
-// (FrameDue), so that what the render drew elsewhere in the window joins the same frame.
+// pacer and the display's gate allow a frame (see FramePacer); otherwise it waits for the next
+// frame, or for the event loop once the render has ended. Setting the progress to 0 starts the
+// work afresh, and its first frame waits (FramePacer::kFirstFrame): a render that ends sooner
+// sends no frame of its own. Just before such a frame the gauge announces it (FrameDue), so
+// that what the render drew elsewhere in the window joins the same frame.
 class Gauge : public QWidget {
     Q_OBJECT
 
