@@ -13,14 +13,21 @@
 //   - a click near the left edge of the Mandelbrot picture (a cheap Julia set);
 //   - at 1024 colours, mouse moves over the Mandelbrot picture with the orbit view on and off
 //     (the readout, the sketch and, when on, the orbit's layers), the two taking turns.
-// The window's time runs from the click until both pictures are on the screen (on X a round
-// trip after the last flush; on Wayland the commit is sent). Each room also reports its
-// start-up, from the program's start to its last flush before it stayed still for a second. Between two clicks the same
-// pictures are computed here without a window, by the renderers as the window runs them (fast
-// loop, all threads) and by the plain one-thread loop. The three take turns, round after
-// round, so load from elsewhere falls on all of them alike; each keeps its minimum and median.
+// Each click is made as a hand makes it, after a quarter of a second in which the window and
+// the display are idle, the button held down for a tenth of a second. The window's time runs
+// from the moment its handler starts (the release of a radio button, the press on a picture)
+// until both pictures are on the screen (on X a round trip after the last flush; on Wayland
+// the commit is sent). Each room also reports its start-up, from the program's start to its
+// last flush before it stayed still for a second. Between two clicks the same pictures are
+// computed here without a window, after the same idle quarter of a second, by the renderers
+// as the window runs them (fast loop, all threads) and by the plain one-thread loop. The
+// three take turns, round after round, so load from elsewhere falls on all of them alike;
+// each keeps its minimum and median.
 //
-//   kestrane_window_bench [--rounds N] [--filter TEXT]
+// With --trace, each click of the window is written as it comes: the handler's own time, the
+// rest until the pictures were on the screen, the gauge's frames and the window's flushes.
+//
+//   kestrane_window_bench [--rounds N] [--filter TEXT] [--trace]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,6 +36,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/ColumnPool.h"
@@ -69,6 +77,8 @@ double Compute(int mandel, int julia, int limit, double cre, double cim, bool pl
 {
     std::vector<int> counts(static_cast<std::size_t>(std::max(mandel, julia) + 1) * (std::max(mandel, julia) + 1));
     std::vector<ComplexPoint> points(static_cast<std::size_t>(mandel + 1) * (mandel + 1));
+    // From the same pause as the window's clicks (see the probe): the processors have been idle.
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
     const auto start = std::chrono::steady_clock::now();
     if (both) {
         const auto column = [&](int x) {
@@ -130,7 +140,7 @@ void Report(const char* what, const Times& window, const Times& fast, const Time
                 window.Min() / fast.Min(), window.Min() / plain.Min());
 }
 
-bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
+bool RunRoom(const Room& room, int rounds, bool trace, ColumnPool& pool)
 {
     const auto display = TestDisplay::Start(room.display);
     if (!display->Ok()) {
@@ -152,12 +162,16 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
         double cre = 0, cim = 0;
         int colours = 0;
     };
-    const auto click = [&probe](const std::string& command) {
+    const auto click = [&probe, trace](const std::string& command) {
         probe.Send(command);
         Done d;
-        int ignored = 0;
-        std::sscanf(probe.ReadLine().c_str(), "done %lf %d %d %d %d %lf %lf %d", &d.ms, &ignored, &ignored, &ignored,
-                    &ignored, &d.cre, &d.cim, &d.colours);
+        int gaugePaints = 0, syncs = 0, columns = 0, stalls = 0;
+        double handler = 0;
+        std::sscanf(probe.ReadLine().c_str(), "done %lf %d %d %d %d %lf %lf %d %lf", &d.ms, &gaugePaints, &syncs,
+                    &columns, &stalls, &d.cre, &d.cim, &d.colours, &handler);
+        if (trace)
+            std::printf("    %-12s %7.1f ms: handler %7.1f, then %6.1f | %d gauge frames, %d flushes, %d waits\n",
+                        command.c_str(), d.ms, handler, d.ms - handler, gaugePaints, syncs, stalls);
         return d;
     };
 
@@ -227,12 +241,15 @@ bool RunRoom(const Room& room, int rounds, ColumnPool& pool)
 int main(int argc, char** argv)
 {
     int rounds = 7;
+    bool trace = false;
     std::string filter;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
         else if (!std::strcmp(argv[i], "--filter") && i + 1 < argc)
             filter = argv[++i];
+        else if (!std::strcmp(argv[i], "--trace"))
+            trace = true;
     }
     const std::vector<Room> rooms = {
         {"Xvfb 1366x768", {TestDisplay::Kind::Xvfb, 1366, 768, 1, false}},
@@ -251,7 +268,7 @@ int main(int argc, char** argv)
     ColumnPool pool;
     for (const Room& room : rooms)
         if (filter.empty() || room.name.find(filter) != std::string::npos)
-            RunRoom(room, rounds, pool);
+            RunRoom(room, rounds, trace, pool);
     std::printf("load %s at the end\n", Load().c_str());
     return 0;
 }

@@ -8,11 +8,16 @@
 //   colours <item>  -> chooses that item of the colour count, as a click does
 //   julia           -> clicks the Mandelbrot picture near its left edge: a Julia set whose
 //                      orbits all escape within a few steps
+//   Each click is made as a hand makes it: the window first stays idle for a while (the user
+//   looks at the last picture, and the display finishes drawing it), then the button goes down
+//   and comes up a tenth of a second later. The clock starts where the handler starts: at the
+//   release for a radio button (it acts on the click), at the press for a picture.
 //   Each answers "done <ms> <gauge paints> <window syncs> <columns> <stalls> <C re> <C im>
-//   <colours>": the wall time from the click until both pictures are on the screen, the
+//   <colours> <handler ms>": the wall time from the click until both pictures are on the screen, the
 //   gauge's paints and the window's synchronous paint-and-flush passes while the handler
 //   ran, the columns of both pictures, how often Qt's Wayland backing store waited for a
-//   buffer, and then C (stored imaginary part) and the colour count.
+//   buffer, then C (stored imaginary part), the colour count, and the part of the wall time
+//   spent in the handler itself (the rest is the last paint and the wait for the display).
 //   moves on|off    -> turns the orbit view on or off, then moves the mouse over the
 //                      Mandelbrot picture, stopping at 24 places across it: "moved <ms>", the
 //                      mean time from a move until what it changed is on the screen
@@ -109,16 +114,28 @@ int RunFrames(int& argc, char** argv)
     std::cout << "ready " << Form1->Image1->DeviceSize().width() << " " << Form1->Image2->DeviceSize().height()
               << " " << startup << " " << stalls << std::endl;
 
-    const auto measure = [&](const std::function<void()>& click) {
+    // `press` and `release` make one click; the clock starts before the release or the press.
+    const auto measure = [&](const std::function<void()>& press, const std::function<void()>& release,
+                             bool timedFromRelease) {
+        constexpr int kIdleMs = 250, kHeldMs = 100;
+        QTest::qWait(kIdleMs);
+        if (timedFromRelease) {
+            press();
+            QTest::qWait(kHeldMs);
+        }
         counts.gaugePaints = 0;
         counts.syncs = 0;
         stalls = 0;
         const auto start = std::chrono::steady_clock::now();
-        click();
+        (timedFromRelease ? release : press)();
+        const double handlerMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         const int gaugePaints = counts.gaugePaints;
         const int syncs = counts.syncs;
         // Both pictures are on the screen once the window has painted and flushed after the
-        // handler, and the display has had the flush.
+        // handler, and the display has had the flush. A pixel marked here makes sure that pass
+        // comes, also where the event loop already ran within the click.
+        Form1->update(0, 0, 1, 1);
         while (counts.syncs == syncs)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // On X a round trip: the server has done the flush. A Wayland commit is only sent.
@@ -130,8 +147,12 @@ int RunFrames(int& argc, char** argv)
         const int columns = Form1->Image1->DeviceSize().width() + 1 + Form1->Image2->DeviceSize().height() + 1;
         const kestrane::ExplorerState& state = Form1->State();
         std::cout.precision(17);
+        if (!timedFromRelease) {
+            QTest::qWait(kHeldMs);
+            release();
+        }
         std::cout << "done " << ms << " " << gaugePaints << " " << syncs << " " << columns << " " << stalls << " "
-                  << state.CRe << " " << state.CIm << " " << state.ColorCount << std::endl;
+                  << state.CRe << " " << state.CIm << " " << state.ColorCount << " " << handlerMs << std::endl;
     };
 
     // One move of the mouse: the readout and the sketch repaint within the handler; whatever
@@ -157,7 +178,9 @@ int RunFrames(int& argc, char** argv)
         [&](const std::string& line) {
             if (line.rfind("colours ", 0) == 0) {
                 const int index = int(Form1->RadioGroup1->Items().indexOf(QString::fromStdString(line.substr(8))));
-                measure([&] { QTest::mouseClick(Form1->RadioGroup1->Button(index), Qt::LeftButton); });
+                QWidget* button = Form1->RadioGroup1->Button(index);
+                measure([&] { QTest::mousePress(button, Qt::LeftButton); },
+                        [&] { QTest::mouseRelease(button, Qt::LeftButton); }, true);
             } else if (line.rfind("moves ", 0) == 0) {
                 const bool on = line.substr(6) == "on";
                 if (Form1->OrbitViewOn() != on)
@@ -175,7 +198,8 @@ int RunFrames(int& argc, char** argv)
                 std::cout << "moved " << total / kPlaces << std::endl;
             } else if (line == "julia") {
                 const QPoint nearLeft(2, Form1->Image1->height() / 2);
-                measure([&] { QTest::mouseClick(Form1->Image1, Qt::LeftButton, Qt::NoModifier, nearLeft); });
+                measure([&] { QTest::mousePress(Form1->Image1, Qt::LeftButton, Qt::NoModifier, nearLeft); },
+                        [&] { QTest::mouseRelease(Form1->Image1, Qt::LeftButton, Qt::NoModifier, nearLeft); }, false);
             } else {
                 Form1->close();
             }
