@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <qdrawutil.h>
@@ -54,7 +55,13 @@ void RadioGroup::AddItem(const QString& text)
     const int i = static_cast<int>(buttons_.size());
     buttons_.push_back(b);
     // A click on the item already selected changes nothing and raises nothing.
-    connect(b, &QRadioButton::clicked, this, [this, i] { SetItemIndex(i); });
+    connect(b, &QRadioButton::clicked, this, [this, b, i] {
+        // The new state is marked for the next frame before Click runs.
+        if (!b->updatesEnabled())
+            b->setUpdatesEnabled(true);
+        SetItemIndex(i);
+    });
+    b->installEventFilter(this);
     b->show();
     ArrangeButtons();
 }
@@ -69,6 +76,28 @@ void RadioGroup::SetItems(const QStringList& items)
 QRadioButton* RadioGroup::Button(int index) const
 {
     return index >= 0 && index < static_cast<int>(buttons_.size()) ? buttons_[index] : nullptr;
+}
+
+bool RadioGroup::eventFilter(QObject* watched, QEvent* event)
+{
+    // Qt's button paints itself and flushes the window as the release clicks it. With its
+    // updates off for the release that paint is left out; they come back, which marks the
+    // button for the next frame, before Click runs (above), or after a release that clicked
+    // nothing.
+    auto* button = qobject_cast<QRadioButton*>(watched);
+    const bool release = event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease;
+    if (!release || !button || !button->updatesEnabled() || releasing_)
+        return QGroupBox::eventFilter(watched, event);
+    const QPointer<QRadioButton> guard(button);
+    button->setUpdatesEnabled(false);
+    releasing_ = true;
+    // Delivered here, to the button's own handler, with its updates off; whether the event
+    // goes on to the group is left to whether the button accepted it, as Qt decides.
+    static_cast<QObject*>(button)->event(event);
+    releasing_ = false;
+    if (guard && !guard->updatesEnabled())
+        guard->setUpdatesEnabled(true);
+    return true;
 }
 
 void RadioGroup::changeEvent(QEvent* e)

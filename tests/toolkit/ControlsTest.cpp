@@ -190,6 +190,64 @@ TEST(RadioGroup, ClickFiresOnlyWhenTheSelectionChanges)
     EXPECT_EQ(clicks.count(), 2);
 }
 
+// A click by mouse or key sends no frame of its own before Click: the window's flushes are
+// counted while the handler would start a render. The new selection is marked and painted in
+// the next frame; a release away from the button clicks nothing and leaves it as it was.
+TEST(RadioGroup, AClickShowsItsSelectionInTheNextFrameNotOneOfItsOwn)
+{
+    struct Counter : QObject {
+        QEvent::Type type;
+        int count = 0;
+        explicit Counter(QEvent::Type t) : type(t) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == type;
+            return false;
+        }
+    };
+    enum class How { Mouse, SpaceKey, ReleasedAway };
+    for (const How how : {How::Mouse, How::SpaceKey, How::ReleasedAway}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        QWidget window;
+        auto* g = new RadioGroup(&window);
+        g->resize(120, 100);
+        g->SetItems({"a", "b"});
+        g->SetItemIndex(0);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        QRadioButton* b = g->Button(1);
+        const QPoint onIndicator(6, b->height() / 2);
+        if (how == How::SpaceKey) {
+            b->setFocus();
+            QTest::keyPress(b, Qt::Key_Space);
+        } else {
+            QTest::mousePress(b, Qt::LeftButton, {}, onIndicator);
+        }
+        Counter flushes(QEvent::UpdateRequest), paints(QEvent::Paint);
+        window.installEventFilter(&flushes);
+        b->installEventFilter(&paints);
+        int flushesBeforeClick = -1;
+        QObject::connect(g, &RadioGroup::Click, [&] { flushesBeforeClick = flushes.count; });
+        if (how == How::SpaceKey)
+            QTest::keyRelease(b, Qt::Key_Space);
+        else
+            QTest::mouseRelease(b, Qt::LeftButton, {}, how == How::Mouse ? onIndicator : QPoint(-40, -40));
+        EXPECT_TRUE(b->updatesEnabled());
+        if (how == How::ReleasedAway) {
+            EXPECT_EQ(flushesBeforeClick, -1);
+            EXPECT_EQ(g->ItemIndex(), 0);
+            continue;
+        }
+        EXPECT_EQ(flushesBeforeClick, 0);
+        EXPECT_EQ(g->ItemIndex(), 1);
+        EXPECT_TRUE(b->isChecked());
+        // The next frame paints it.
+        EXPECT_EQ(paints.count, 0);
+        QTRY_VERIFY(paints.count > 0);
+    }
+}
+
 TEST(KeyPressFilter, ReplacesOrDropsCharacters)
 {
     QLineEdit e;
