@@ -13,7 +13,9 @@
 //   plain loop, one thread: the plain escape loop on every 64th row, as a rate.
 // Rates are megapixels per second of the W x H picture, the best round of each way.
 //
-//   kestrane_poster_bench [--size N] [--rounds N] [--colours N]
+// --view TEXT draws only the views whose name holds TEXT ("default", "seahorse").
+//
+//   kestrane_poster_bench [--size N] [--rounds N] [--colours N] [--view TEXT]
 
 #include <algorithm>
 #include <atomic>
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
     int size = 16384;
     int rounds = 2;
     int colours = 1024;
+    std::string only;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
         if (arg == "--size")
@@ -82,9 +85,11 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::atoi(argv[i + 1]));
         else if (arg == "--colours")
             colours = std::atoi(argv[i + 1]);
+        else if (arg == "--view")
+            only = argv[i + 1];
     }
     if (argc % 2 == 0) {
-        std::fprintf(stderr, "usage: %s [--size N] [--rounds N] [--colours N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--size N] [--rounds N] [--colours N] [--view TEXT]\n", argv[0]);
         return 2;
     }
 
@@ -104,6 +109,8 @@ int main(int argc, char** argv)
     } views[] = {{"default", kMandelDefaultWindow},
                  {"seahorse valley", Zoomed(kMandelDefaultWindow, {5, 5, 2, 5, 8, 6, 1})}};
     for (const auto& view : views) {
+        if (std::string(view.name).find(only) == std::string::npos)
+            continue;
         PosterJob job;
         job.width = job.height = size;
         job.window = view.window;

@@ -8,16 +8,16 @@ class QRadioButton;
 
 // A captioned group of radio buttons in one column. ItemIndex is -1 when none is selected.
 // Click fires only when the selection changes, whether the user or the program changed it.
+// The frame is drawn as the classic group box draws it, its top line through the middle of the
+// caption, so the items have the whole height below the caption. (Fusion draws the line below
+// a caption row as high as a radio indicator, where the first item of a low group would sit
+// on it.)
 //
 // A button clicked by the mouse or the keyboard shows its new state in the window's next frame,
 // not in a frame of its own just before Click: a render that Click starts would otherwise begin
 // beside the compositor drawing that frame, and under one that draws in software (llvmpipe)
 // the two share the processor. A render's first frame, or the frame after a short one, shows
 // the new selection together with the pictures.
-// The frame is drawn as the classic group box draws it, its top line through the middle of the
-// caption, so the items have the whole height below the caption. (Fusion draws the line below
-// a caption row as high as a radio indicator, where the first item of a low group would sit
-// on it.)
 class RadioGroup : public QGroupBox {
     Q_OBJECT
 
