@@ -118,6 +118,8 @@ void ColumnPool::Run(int columns, const std::function<void(int)>& compute,
 {
     if (columns <= 0)
         return;
+    // Before the picture is published: a worker may take it up without waiting to be woken.
+    const KeptOffCaller keptOff(workers_);
     {
         std::lock_guard lock(mutex_);
         compute_ = &compute;
@@ -126,7 +128,6 @@ void ColumnPool::Run(int columns, const std::function<void(int)>& compute,
         finished_.clear();
         ++job_;
     }
-    const KeptOffCaller keptOff(workers_);
     jobReady_.notify_all();
 
     // The caller takes columns from the same counter as the workers and, between two of its
