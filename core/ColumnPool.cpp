@@ -174,9 +174,4 @@ void ColumnPool::Run(int columns, const std::function<void(int)>& compute,
         std::rethrow_exception(failure);
 }
 
-void ColumnPool::Run(int columns, const std::function<void(int)>& compute, ColumnSink& sink)
-{
-    Run(columns, compute, [&sink](int x) { sink.Finished(x); });
-}
-
 }  // namespace kestrane

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/ColumnSink.h"
 
 namespace kestrane {
 
@@ -43,8 +42,6 @@ public:
 
     void Run(int columns, const std::function<void(int)>& compute,
              const std::function<void(int)>& done);
-    // The same, each finished column going to `sink`.
-    void Run(int columns, const std::function<void(int)>& compute, ColumnSink& sink);
 
 private:
     void Work();
