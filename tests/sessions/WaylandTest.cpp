@@ -165,15 +165,26 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
         usable = probe.ReadLine();
     }
     EXPECT_EQ(usable, "usable ok\n");
-    ASSERT_TRUE(probe.Send("state"));
+    // Maximised: the room below the panel less the window's title bar and borders. Through
+    // Xwayland weston may maximise the window a moment after it is first usable at a smaller
+    // size, so its state is read until it has the room (at most five seconds).
+    const int roomW = s.width / s.scale;
+    const int roomH = s.height / s.scale - s.panel;
     int clientW = 0;
     int clientH = 0;
     int resolution = -1;
-    const std::string state = probe.ReadLine();
-    ASSERT_EQ(std::sscanf(state.c_str(), "state %d %d %*d %*d %*f %*d %*d %*d %*d %*d %*d %*d %*d %*d %*d %d",
-                          &clientW, &clientH, &resolution),
-              3)
-        << state;
+    for (int i = 0; i < 50; ++i) {
+        if (i > 0)
+            usleep(100000);
+        ASSERT_TRUE(probe.Send("state"));
+        const std::string state = probe.ReadLine();
+        ASSERT_EQ(std::sscanf(state.c_str(), "state %d %d %*d %*d %*f %*d %*d %*d %*d %*d %*d %*d %*d %*d %*d %d",
+                              &clientW, &clientH, &resolution),
+                  3)
+            << state;
+        if (clientW >= roomW - 12 && clientH >= roomH - 60)
+            break;
+    }
     EXPECT_EQ(resolution, 0) << "«Разрешение» offers a switch that the session cannot make";
     // Through Xwayland the window names its desktop entry as KDE's window manager reads it.
     if (s.xwayland) {
@@ -182,9 +193,6 @@ TEST_P(OnWayland, WindowFitsBelowThePanelNamesItselfAndOwnsItsDialogs)
             << names;
         EXPECT_EQ(names.find("not found"), std::string::npos) << names;
     }
-    // Maximised: the room below the panel less the window's title bar and borders.
-    const int roomW = s.width / s.scale;
-    const int roomH = s.height / s.scale - s.panel;
     EXPECT_LE(clientW, roomW);
     EXPECT_GE(clientW, roomW - 12) << "the window does not take the width it was given";
     EXPECT_LE(clientH, roomH);
