@@ -316,7 +316,10 @@ void TForm1::BuildControls()
 
 void TForm1::ConnectHandlers()
 {
-    connect(Gauge1, &Gauge::FrameDue, this, [this] { progress_->MarkFrame(); });
+    connect(Gauge1, &Gauge::FrameDue, this, [this] {
+        StatusBar1->FrameComing();
+        progress_->MarkFrame();
+    });
     connect(Image1, &PictureSurface::MouseMove, this, Guarded([this](int x, int y) { Image1MouseMove(x, y); }));
     connect(Image1, &PictureSurface::MouseDown, this,
             Guarded([this](int x, int y) { Recorded([&] { Image1MouseDown(x, y); }); }));
@@ -566,7 +569,7 @@ void TForm1::JullFill()
     RenderColumns(Image2, H + 1, H, [&](int x, int* counts) { JuliaColumn(view, H, x, cre, cim, limit, counts); });
     inputClock_->RenderEnded();
     PictureRedrawn(Image2);
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
 }
 
 // ---- The Mandelbrot picture: readout, sketch, zoom and picking C --------------------
@@ -620,17 +623,17 @@ void TForm1::Image1MouseDown(int X, int Y)
         Gauge1->SetProgress(0);
         state_.CRe = state_.PointGrid.At(X, Y).Re;
         state_.CIm = state_.PointGrid.At(X, Y).Im;
-        StatusBar1->hide();
+        StatusBar1->HideForRender();
         JullFill();
-        StatusBar1->show();
+        StatusBar1->ShowAfterRender();
     } else {
         const int a = CellSize(Image1->DeviceSize().height());
         Gauge1->SetProgress(0);
         state_.ManZoomCell = static_cast<std::uint8_t>(CellCode(X, Y, a));
         state_.ManZoomMode = false;
-        StatusBar1->hide();
+        StatusBar1->HideForRender();
         ManFill();
-        StatusBar1->show();
+        StatusBar1->ShowAfterRender();
     }
 }
 
@@ -663,10 +666,10 @@ void TForm1::Image2MouseDown(int X, int Y)
     const int a = CellSize(Image2->DeviceSize().height());
     Gauge1->SetProgress(0);
     state_.JulZoomCell = static_cast<std::uint8_t>(CellCode(X, Y, a));
-    StatusBar1->hide();
+    StatusBar1->HideForRender();
     JullFill();
     state_.JulZoomMode = false;
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
     state_.ApplyZoom = false;
 }
 
@@ -707,32 +710,32 @@ void TForm1::Button1Click()
     state_.JulZoomMode = false;
     Gauge1->SetProgress(0);
     state_.ManZoomCell = 0;
-    StatusBar1->hide();
+    StatusBar1->HideForRender();
     ManFill();
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
 }
 
 void TForm1::RadioGroup1Click()
 {
     state_.ApplyZoom = false;
-    StatusBar1->hide();
+    StatusBar1->HideForRender();
     state_.ColorCount = RadioGroup1->Items().value(RadioGroup1->ItemIndex()).toInt();
     Gauge1->SetProgress(0);
     ManFill();
     JullFill();
     state_.ApplyZoom = true;
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
 }
 
 void TForm1::RadioGroup2Click()
 {
-    StatusBar1->hide();
+    StatusBar1->HideForRender();
     state_.ApplyZoom = false;
     Gauge1->SetProgress(0);
     ManFill();
     JullFill();
     state_.ApplyZoom = true;
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
 }
 
 // ---- Typed C ----------------------------------------------------------------------------
@@ -757,9 +760,9 @@ void TForm1::drawClick()
     Gauge1->SetProgress(0);
     state_.CRe = StrToFloat(Edit1->text());
     state_.CIm = -StrToFloat(Edit2->text());
-    StatusBar1->hide();
+    StatusBar1->HideForRender();
     JullFill();
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
 
     const double v = StrToFloat(Edit2->text());
     QString magnitude = Edit2->text();

@@ -98,13 +98,13 @@ void TForm1::ShowPlace(const Place& place)
     // As the colour handlers redraw: no render applies a zoom cell again, so each picture is
     // drawn in the window the place gives it; then the place has its own ApplyZoom back.
     PutPlace(state_, place);
-    StatusBar1->hide();
+    StatusBar1->HideForRender();
     state_.ApplyZoom = false;
     Gauge1->SetProgress(0);
     ManFill();
     JullFill();
     state_.ApplyZoom = place.ApplyZoom;
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
 }
 
 void TForm1::GoTo(const Visit& visit)

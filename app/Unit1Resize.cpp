@@ -40,10 +40,10 @@ void TForm1::RenderBothAtNewSize()
 {
     Gauge1->SetProgress(0);
     state_.ApplyZoom = false;
-    StatusBar1->hide();
+    StatusBar1->HideForRender();
     ManFill();
     JullFill();
-    StatusBar1->show();
+    StatusBar1->ShowAfterRender();
     if (sketchPoint_)
         DrawSketch(*sketchPoint_);
 }

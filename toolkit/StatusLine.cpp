@@ -25,6 +25,40 @@ void StatusLine::SetSimpleText(const QString& text)
     }
 }
 
+void StatusLine::HideForRender()
+{
+    if (isHidden() || hidePending_)
+        return;
+    hidePending_ = true;
+    if (hidePosted_)
+        return;
+    hidePosted_ = true;
+    // Should the event loop run before the render ends (a message box, say), the line is hidden
+    // before the loop paints anything.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            hidePosted_ = false;
+            FrameComing();
+        },
+        Qt::QueuedConnection);
+}
+
+void StatusLine::ShowAfterRender()
+{
+    hidePending_ = false;
+    if (isHidden())
+        show();
+}
+
+void StatusLine::FrameComing()
+{
+    if (!hidePending_)
+        return;
+    hidePending_ = false;
+    hide();
+}
+
 void StatusLine::paintEvent(QPaintEvent* e)
 {
     QFrame::paintEvent(e);

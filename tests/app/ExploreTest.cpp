@@ -75,6 +75,17 @@ TEST_F(Explore, AClickRendersTheJuliaSetOfThePointUnderTheCursor)
     EXPECT_EQ(f()->Image2->Pixel(40, 70), n == 0 ? kBlack : f()->SetColor(n));
 }
 
+// A frame that goes out while a render holds the event loop shows the window without its
+// status line, as the handlers hide it for the render.
+TEST_F(Explore, AFrameDuringARenderLeavesTheStatusLineOut)
+{
+    f()->StatusBar1->HideForRender();
+    emit f()->Gauge1->FrameDue();
+    EXPECT_TRUE(f()->StatusBar1->isHidden());
+    f()->StatusBar1->ShowAfterRender();
+    EXPECT_TRUE(f()->StatusBar1->isVisible());
+}
+
 TEST_F(Explore, NineCellZoomOnTheMandelbrotPicture)
 {
     Click(f()->Button2);

@@ -15,6 +15,7 @@
 #include "toolkit/PageControl.h"
 #include "toolkit/PictureSurface.h"
 #include "toolkit/RadioGroup.h"
+#include "toolkit/StatusLine.h"
 
 using namespace kestrane;
 
@@ -246,6 +247,70 @@ TEST(RadioGroup, AClickShowsItsSelectionInTheNextFrameNotOneOfItsOwn)
         EXPECT_EQ(paints.count, 0);
         QTRY_VERIFY(paints.count > 0);
     }
+}
+
+// The line is off the screen while the window renders. What reaches the screen is the same as if
+// it were hidden at once: it is hidden before any frame the render sends, and before the event
+// loop paints anything; a render that ends before either leaves the widget as it was, with no
+// hiding and showing for the display to hear of.
+TEST(StatusLine, IsHiddenForEveryFrameOfARenderAndUntouchedByARenderWithoutOne)
+{
+    struct VisibilityEvents : QObject {
+        int hides = 0, shows = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            hides += e->type() == QEvent::Hide;
+            shows += e->type() == QEvent::Show;
+            return false;
+        }
+    };
+    enum class During { Nothing, AFrame, TheEventLoop };
+    struct Case {
+        const char* name;
+        During during;
+        bool shownAgain;  // the handler ran to its end
+    };
+    for (const Case c : {Case{"a short render", During::Nothing, true},
+                         Case{"a render that sends a frame", During::AFrame, true},
+                         Case{"a message box during the render", During::TheEventLoop, true},
+                         Case{"a handler that failed part way", During::TheEventLoop, false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(200, 60);
+        auto* line = new StatusLine(&window);
+        line->setGeometry(0, 40, 200, 20);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        VisibilityEvents events;
+        line->installEventFilter(&events);
+
+        line->HideForRender();
+        if (c.during == During::AFrame) {
+            line->FrameComing();
+            EXPECT_TRUE(line->isHidden()) << "the frame would still show the line";
+        } else if (c.during == During::TheEventLoop) {
+            QApplication::processEvents();
+            EXPECT_TRUE(line->isHidden()) << "the loop would paint the window with the line";
+        }
+        if (c.shownAgain)
+            line->ShowAfterRender();
+        QApplication::processEvents();
+        EXPECT_EQ(line->isVisible(), c.shownAgain);
+        EXPECT_EQ(events.hides, c.during == During::Nothing ? 0 : 1);
+        EXPECT_EQ(events.shows, c.during != During::Nothing && c.shownAgain ? 1 : 0);
+    }
+
+    // A line its owner hid stays hidden through a render, and comes back after it as it did.
+    QWidget window;
+    auto* line = new StatusLine(&window);
+    window.show();
+    line->hide();
+    line->HideForRender();
+    line->FrameComing();
+    EXPECT_TRUE(line->isHidden());
+    line->ShowAfterRender();
+    EXPECT_TRUE(line->isVisible());
 }
 
 TEST(KeyPressFilter, ReplacesOrDropsCharacters)
