@@ -4,11 +4,20 @@
 
 #include <QAccessible>
 #include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include "toolkit/AccessibleFactory.h"
 #include "toolkit/FrameGate.h"
 
-Gauge::Gauge(QWidget* parent) : QWidget(parent) { InstallAccessibleFactory(); }
+Gauge::Gauge(QWidget* parent) : QWidget(parent)
+{
+    InstallAccessibleFactory();
+    // Every pixel is painted below, so nothing under the gauge is painted before it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+Gauge::~Gauge() = default;
 
 void Gauge::SetMaxValue(int v)
 {
@@ -65,13 +74,36 @@ void Gauge::paintEvent(QPaintEvent*)
     const QColor navy(0, 0, 128);
     p.fillRect(bar, navy);
 
-    // The percentage reads white over the bar and navy over the ground.
-    const QString text = QString::number(PercentDone()) + QLatin1Char('%');
+    // The percentage reads white over the bar and navy over the ground, centred in the inner
+    // rectangle and cut at its edges.
+    const QTextLine line = Label(QString::number(PercentDone()) + QLatin1Char('%'), p.font()).lineAt(0);
+    const QPointF at(inner.x() + (inner.width() - line.horizontalAdvance()) / 2,
+                     inner.y() + (inner.height() - line.height()) / 2);
+    p.setClipRect(inner);
     p.setPen(navy);
-    p.drawText(inner, Qt::AlignCenter, text);
+    line.draw(&p, at);
     p.setClipRect(bar);
     p.setPen(Qt::white);
-    p.drawText(inner, Qt::AlignCenter, text);
+    line.draw(&p, at);
+}
+
+const QTextLayout& Gauge::Label(const QString& text, const QFont& font)
+{
+    if (label_ && label_->text() == text && label_->font() == font)
+        return *label_;
+    // One line as wide as it needs, as a centred drawText lays it out.
+    constexpr int kUnboundedWidth = 0x01000000;
+    label_ = std::make_unique<QTextLayout>(text, font);
+    QTextOption option(Qt::AlignCenter);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    label_->setTextOption(option);
+    label_->setCacheEnabled(true);
+    label_->beginLayout();
+    QTextLine line = label_->createLine();
+    line.setLineWidth(kUnboundedWidth);
+    line.setPosition(QPointF(0, 0));
+    label_->endLayout();
+    return *label_;
 }
 
 #include "moc_Gauge.cpp"

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <memory>
+
+#include <QString>
 #include <QWidget>
 
 #include "toolkit/FramePacer.h"
 
 class FrameGate;
+class QFont;
+class QTextLayout;
 
 // A horizontal progress gauge: navy bar on white, a border, the percentage done as text.
 // Progress is held between 0 and the maximum; lowering the maximum lowers the progress.
@@ -21,6 +26,7 @@ class Gauge : public QWidget {
 
 public:
     explicit Gauge(QWidget* parent = nullptr);
+    ~Gauge() override;
 
     int MaxValue() const { return max_; }
     int Progress() const { return progress_; }
@@ -43,6 +49,9 @@ private:
     // Sends the percentage to the screen when it changed and a frame may go out, and tells a
     // screen reader of each new percentage (not of every step, which would flood it).
     void Present();
+    // The percentage laid out once for both of its colours, and kept while it reads the same:
+    // each render ends on the same "100%".
+    const QTextLayout& Label(const QString& text, const QFont& font);
 
     int max_ = 100;
     int progress_ = 0;
@@ -50,4 +59,5 @@ private:
     int spokenPercent_ = 0;  // the percentage a screen reader was last told of
     FramePacer pacer_;
     FrameGate* gate_ = nullptr;
+    std::unique_ptr<QTextLayout> label_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -117,6 +118,49 @@ TEST(Gauge, PaintsNavyOnWhite)
     const QImage img = g.grab().toImage();
     EXPECT_EQ(img.pixelColor(5, 2), QColor(0, 0, 128));
     EXPECT_EQ(img.pixelColor(94, 2), QColor(Qt::white));
+}
+
+// The gauge lays its percentage out once for both colours and keeps it while it reads the same;
+// every pixel is as a centred drawText in each colour draws it, at any size and scale.
+TEST(Gauge, DrawsItsPercentageAsACentredDrawTextDoes)
+{
+    const auto reference = [](QPainter& p, QRect rect, int progress, int max) {
+        const QRect inner = rect.adjusted(1, 1, -1, -1);
+        p.fillRect(rect, Qt::black);
+        p.fillRect(inner, Qt::white);
+        const QRect bar(inner.left(), inner.top(), inner.width() * progress / max, inner.height());
+        const QColor navy(0, 0, 128);
+        p.fillRect(bar, navy);
+        const QString text = QString::number(progress * 100 / max) + QLatin1Char('%');
+        p.setPen(navy);
+        p.drawText(inner, Qt::AlignCenter, text);
+        p.setClipRect(bar);
+        p.setPen(Qt::white);
+        p.drawText(inner, Qt::AlignCenter, text);
+    };
+    for (const qreal ratio : {1.0, 2.0})
+        for (const QSize size : {QSize(1060, 18), QSize(523, 19), QSize(101, 17), QSize(20, 18), QSize(9, 7)}) {
+            Gauge g;
+            g.resize(size);
+            g.SetMaxValue(1000);
+            for (int percent = 0; percent <= 100; ++percent) {
+                SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height() << " at " << ratio
+                                                << ", " << percent << "%");
+                g.SetProgress(percent * 10);
+                // Twice: the second paint reuses the layout.
+                for (int paint = 0; paint < 2; ++paint) {
+                    QImage shown(size * ratio, QImage::Format_RGB32), expected(size * ratio, QImage::Format_RGB32);
+                    shown.setDevicePixelRatio(ratio);
+                    expected.setDevicePixelRatio(ratio);
+                    g.render(&shown);
+                    QPainter p(&expected);
+                    p.setFont(g.font());
+                    reference(p, QRect(QPoint(), size), percent * 10, 1000);
+                    p.end();
+                    ASSERT_EQ(shown, expected);
+                }
+            }
+        }
 }
 
 // A render advances the gauge once per column while it holds the event loop. Each column need
