@@ -30,18 +30,9 @@ void StatusLine::HideForRender()
     if (isHidden() || hidePending_)
         return;
     hidePending_ = true;
-    if (hidePosted_)
-        return;
-    hidePosted_ = true;
     // Should the event loop run before the render ends (a message box, say), the line is hidden
-    // before the loop paints anything.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            hidePosted_ = false;
-            FrameComing();
-        },
-        Qt::QueuedConnection);
+    // before the loop paints anything; after ShowAfterRender this does nothing.
+    QMetaObject::invokeMethod(this, &StatusLine::FrameComing, Qt::QueuedConnection);
 }
 
 void StatusLine::ShowAfterRender()

@@ -33,5 +33,4 @@ protected:
 private:
     QString text_;
     bool hidePending_ = false;
-    bool hidePosted_ = false;  // the event loop will hide the line if nothing came first
 };
